@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tobrin needs to build, run and test.
+# Idempotent: prints nothing and touches nothing when all of them are present.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ pkg-config clang-format clang libclang-rt-14-dev
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libgl-dev ccache
+  qt6-qpa-plugins
+  # field libraries
+  libsystemd-dev nlohmann-json3-dev libsodium-dev libarchive-dev libical-dev
+  libpulse-dev libcanberra-dev libcurl4-openssl-dev
+  libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-ewmh-dev libxcb-shape0-dev
+  libxcb-xfixes0-dev libx11-dev
+  # fonts: icons and the UI face
+  fonts-material-design-icons-iconfont fonts-inter
+  # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
+  perl procps dbus sound-theme-freedesktop libcanberra-pulse
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils xcompmgr
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

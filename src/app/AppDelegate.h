@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/Models.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+
+#include <memory>
+
+#include <QObject>
+
+class CanberraSoundPlayer;
+class IniSettingsStore;
+class QtScheduler;
+class SoundPlayer;
+class SystemClock;
+
+// The real services the models run on, created before the models and kept
+// for the life of the process.
+struct LinuxServices {
+    LinuxServices();
+    ~LinuxServices();
+    std::unique_ptr<SystemClock> clock;
+    std::unique_ptr<QtScheduler> scheduler;
+    std::unique_ptr<IniSettingsStore> settings;
+    std::unique_ptr<CanberraSoundPlayer> sounds;
+};
+
+// The application object: owns the models, builds the panel, connects every
+// model callback to a peek or an action, and starts the long-running models.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    AppDelegate(BundleInfo bundle, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    Models& models() { return *m_models; }
+
+    // The version text shown to the user: the bundle's short version, or "1".
+    static QString aboutVersion(const BundleInfo& bundle);
+
+    // Turns timer callbacks into sounds and peeks.
+    static void wireTimer(Models& models, SoundPlayer& sounds);
+
+private:
+    BundleInfo m_bundle;
+    LinuxServices m_services;
+    std::unique_ptr<Models> m_models;
+};

@@ -1,0 +1,34 @@
+#include "SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+SingleInstance::SingleInstance(const QString& identifier) : m_identifier(identifier) {}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Outcome SingleInstance::claim() {
+    // A bundle without an identifier never stops a launch.
+    if (m_identifier.isEmpty())
+        return Outcome::First;
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) {
+        const auto reply =
+            bus.interface()->registerService(m_identifier, QDBusConnectionInterface::DontQueueService,
+                                             QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid())
+            return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Outcome::First
+                                                                                : Outcome::AlreadyRunning;
+    }
+
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    m_lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + m_identifier + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0) ? Outcome::First : Outcome::AlreadyRunning;
+}

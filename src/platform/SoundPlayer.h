@@ -1,0 +1,9 @@
+#pragma once
+
+enum class SystemSound { Glass, Hero };
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(SystemSound sound) = 0;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/SoundPlayer.h"
+
+#include <vector>
+
+class RecordingSoundPlayer final : public SoundPlayer {
+public:
+    void play(SystemSound sound) override { played.push_back(sound); }
+    std::vector<SystemSound> played;
+};

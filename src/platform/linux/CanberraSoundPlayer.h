@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/SoundPlayer.h"
+
+struct ca_context;
+
+// Event sounds from the freedesktop sound theme; silent where no sound server runs.
+class CanberraSoundPlayer final : public SoundPlayer {
+public:
+    CanberraSoundPlayer();
+    ~CanberraSoundPlayer() override;
+    CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
+    CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;
+
+    void play(SystemSound sound) override;
+
+    // The theme event that stands in for each named system sound.
+    static const char* eventId(SystemSound sound);
+
+private:
+    ca_context* m_context = nullptr;
+};

@@ -1,6 +1,10 @@
 #include "Fonts.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QStringList>
 
 namespace {
@@ -34,11 +38,37 @@ QFont ui(double pointSize, QFont::Weight weight) {
     return font;
 }
 
-QFont monospacedDigits(double pointSize, QFont::Weight weight) {
-    QFont font = ui(pointSize, weight);
-    // Inter's "tnum" feature gives tabular figures.
-    font.setFeature(QFont::Tag("tnum"), 1);
-    return font;
+double digitCell(const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar::fromLatin1(digit)));
+    return widest;
+}
+
+double tabularWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    double width = 0;
+    for (const QChar character : text)
+        width += character.isDigit() ? cell : metrics.horizontalAdvance(character);
+    return width;
+}
+
+void drawTabular(QPainter& painter, QPointF baseline, const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const double cell = digitCell(metrics);
+    painter.setFont(font);
+    double x = baseline.x();
+    for (const QChar character : text) {
+        const double advance = metrics.horizontalAdvance(character);
+        if (character.isDigit()) {
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline.y()), QString(character));
+            x += cell;
+        } else {
+            painter.drawText(QPointF(x, baseline.y()), QString(character));
+            x += advance;
+        }
+    }
 }
 
 QFont symbols(double pixelSize) {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QPointF>
+
+class QPainter;
+class QString;
 
 // The faces every view draws with: Inter for text (with tabular figures where
 // digits must not jump) and the Material icon font for symbols.
@@ -10,8 +14,11 @@ namespace Fonts {
 void load();
 
 QFont ui(double pointSize, QFont::Weight weight = QFont::Normal);
-// Digits of equal width, for clocks and percentages.
-QFont monospacedDigits(double pointSize, QFont::Weight weight = QFont::Normal);
+// Clocks and percentages must not jump as digits change. Qt 6.4 cannot switch
+// on a font's tabular figures, so these lay every digit out in a cell as wide
+// as the widest digit.
+double tabularWidth(const QFont& font, const QString& text);
+void drawTabular(QPainter& painter, QPointF baseline, const QFont& font, const QString& text);
 QFont symbols(double pixelSize);
 
 } // namespace Fonts

@@ -9,23 +9,26 @@
 
 namespace {
 
-QString setAsideIfCorrupt(const QString& path) {
+// A file with lines that cannot be parsed still yields the settings that can;
+// the next write rewrites it without the bad lines, so the original is kept
+// beside it first.
+QString keepCopyIfDamaged(const QString& path) {
     QSettings probe(path, QSettings::IniFormat);
     if (probe.status() != QSettings::FormatError)
         return path;
-    const QString aside = path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
-    if (QFile::rename(path, aside))
-        systemLog(QStringLiteral("settings file could not be read, kept as %1").arg(aside));
+    const QString copy = path + QStringLiteral(".corrupt");
+    QFile::remove(copy);
+    if (QFile::copy(path, copy))
+        systemLog(QStringLiteral("settings file has unreadable lines, a copy is kept as %1").arg(copy));
     else
-        systemLog(QStringLiteral("settings file could not be read: %1").arg(path));
+        systemLog(QStringLiteral("settings file has unreadable lines: %1").arg(path));
     return path;
 }
 
 } // namespace
 
 IniSettingsStore::IniSettingsStore(const QString& path)
-    : m_settings(setAsideIfCorrupt(path), QSettings::IniFormat) {
+    : m_settings(keepCopyIfDamaged(path), QSettings::IniFormat) {
     QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
@@ -35,7 +38,7 @@ QString IniSettingsStore::defaultPath() {
 }
 
 std::optional<QVariant> IniSettingsStore::value(const QString& key) const {
-    if (m_settings.status() != QSettings::NoError || !m_settings.contains(key))
+    if (!m_settings.contains(key))
         return std::nullopt;
     return m_settings.value(key);
 }

@@ -5,9 +5,9 @@
 #include <QSettings>
 
 // The user's settings as an INI file, by default
-// $XDG_CONFIG_HOME/tobrin/tobrin.conf. A file that cannot be parsed is moved
-// aside (to "<name>.corrupt") rather than overwritten, so nothing the user had
-// is lost; the program then starts from the registered defaults.
+// $XDG_CONFIG_HOME/tobrin/tobrin.conf. Whatever cannot be read falls back to
+// the registered defaults; a damaged file is copied to "<name>.corrupt" before
+// anything is written over it.
 class IniSettingsStore final : public SettingsStore {
 public:
     explicit IniSettingsStore(const QString& path = defaultPath());

@@ -15,13 +15,43 @@ LinuxServices::~LinuxServices() = default;
 
 AppDelegate::AppDelegate(BundleInfo bundle, QObject* parent)
     : QObject(parent), m_bundle(std::move(bundle)),
-      m_models(std::make_unique<Models>(
-          ModelServices{*m_services.clock, *m_services.scheduler, *m_services.settings})) {}
+      m_models(std::make_unique<Models>(ModelServices{*m_services.clock, *m_services.scheduler,
+                                                      *m_services.settings, m_bundle.resourcesDir,
+                                                      aboutVersion(m_bundle)})) {}
 
 AppDelegate::~AppDelegate() = default;
 
 QString AppDelegate::aboutVersion(const BundleInfo& bundle) {
     return bundle.shortVersion.isEmpty() ? QStringLiteral("1") : bundle.shortVersion;
+}
+
+void AppDelegate::wireMusic(Models& models, std::function<void()> loadLyrics) {
+    NotchState& state = models.state;
+    models.music.onTrackChange = [&state] {
+        if (state.showMusic())
+            state.showPeek(Peek::track(), 3);
+    };
+    models.music.onIdentityChange = std::move(loadLyrics);
+}
+
+void AppDelegate::loadLyrics(Models& models) {
+    if (!models.state.lyricsActive()) {
+        models.lyrics.clear();
+        return;
+    }
+    models.lyrics.load(models.music.title(), models.music.artist(), models.music.album(),
+                       models.music.duration());
+}
+
+void AppDelegate::loadLyrics() {
+    loadLyrics(*m_models);
+}
+
+void AppDelegate::subscribeLyrics(Models& models, QObject* context, std::function<void()> loadLyrics) {
+    // Only later changes count: the value stored at launch asks for nothing.
+    QObject::connect(
+        &models.state, &NotchState::lyricsOnChanged, context, [loadLyrics = std::move(loadLyrics)] { loadLyrics(); },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::wireTimer(Models& models, SoundPlayer& sounds) {
@@ -40,10 +70,18 @@ void AppDelegate::wireTimer(Models& models, SoundPlayer& sounds) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // Model callbacks, in launch order.
+    wireMusic(*m_models, [this] { loadLyrics(); });
     wireTimer(*m_models, *m_services.sounds);
 
     // Writes into a child's input pipe after the child exited must fail, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Subscriptions.
+    subscribeLyrics(*m_models, this, [this] { loadLyrics(); });
+
+    m_models->music.startBridge();
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::applicationWillTerminate() {
+    m_models->music.stopBridge();
+}

@@ -4,6 +4,7 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -42,8 +43,17 @@ public:
     // The version text shown to the user: the bundle's short version, or "1".
     static QString aboutVersion(const BundleInfo& bundle);
 
+    // New songs raise the track peek; every change of song reloads the lyrics.
+    static void wireMusic(Models& models, std::function<void()> loadLyrics);
+
     // Turns timer callbacks into sounds and peeks.
     static void wireTimer(Models& models, SoundPlayer& sounds);
+
+    // Starts or clears the lyrics lookup for the current song.
+    void loadLyrics();
+    static void loadLyrics(Models& models);
+    // Turning lyrics on or off while running reloads or clears them.
+    static void subscribeLyrics(Models& models, QObject* context, std::function<void()> loadLyrics);
 
 private:
     BundleInfo m_bundle;

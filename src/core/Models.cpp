@@ -1,14 +1,23 @@
 #include "Models.h"
 
 Models::Models(const ModelServices& services)
-    : state(services.settings, services.scheduler), timer(services.clock, services.scheduler) {}
+    : state(services.settings, services.scheduler),
+      music(services.clock, services.scheduler, services.resourcesDir),
+      lyrics(services.clock, services.scheduler, LyricsConfig::standard(services.version)),
+      timer(services.clock, services.scheduler),
+      keys(services.clock, services.scheduler, services.keyLock) {}
 
 Live Models::live() const {
     Live live;
+    live.music = !music.title().isEmpty() && music.isPlaying() && !state.quiet();
     live.timer = timer.isRunning() || timer.pausedLeft().has_value();
+    live.locked = keys.isLocked();
+    live.lyric = live.music && state.lyricsActive() && state.lyricsBelow() && lyrics.hasSynced();
     return live;
 }
 
 QColor Models::tint() const {
+    if (state.artColor() && music.artTint())
+        return *music.artTint();
     return state.accent();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/lyrics/Lyrics.h"
+#include "core/nowplaying/NowPlaying.h"
+#include "core/keylock/KeyboardLock.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
 
@@ -15,6 +18,12 @@ struct ModelServices {
     Clock& clock;
     Scheduler& scheduler;
     SettingsStore& settings;
+    // Absent in tests that do not lock the keyboard; every lock is then refused.
+    const KeyLockServices* keyLock = nullptr;
+    // Where the bridge script and library live (BundleInfo::resourcesDir).
+    QString resourcesDir;
+    // The version text the program names itself with to web services; "1" when empty.
+    QString version;
 };
 
 // Owns one instance of each model for the life of the process, created in
@@ -31,5 +40,8 @@ public:
     QColor tint() const;
 
     NotchState state;
+    NowPlaying music;
+    Lyrics lyrics;
     TimerModel timer;
+    KeyboardLock keys;
 };

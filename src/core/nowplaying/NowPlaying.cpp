@@ -1,0 +1,258 @@
+#include "NowPlaying.h"
+
+#include "core/nowplaying/BridgeReader.h"
+#include "platform/Log.h"
+
+#include <cmath>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRegularExpression>
+
+// Off unless asked for: QT_LOGGING_RULES="tobrin.nowplaying.debug=true".
+Q_LOGGING_CATEGORY(nowPlayingLog, "tobrin.nowplaying", QtWarningMsg)
+
+namespace {
+
+QString stringField(const QJsonObject& fields, const char* key) {
+    const QJsonValue value = fields.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+double numberField(const QJsonObject& fields, const char* key) {
+    const QJsonValue value = fields.value(QLatin1String(key));
+    return value.isDouble() ? value.toDouble() : 0.0;
+}
+
+} // namespace
+
+std::optional<BridgeCommandLine> NowPlaying::bridgeIn(const QString& resourcesDir) {
+    if (resourcesDir.isEmpty())
+        return std::nullopt;
+    const QDir folder(resourcesDir);
+    const QString script = folder.absoluteFilePath(QStringLiteral("nowplaying.pl"));
+    const QString library = folder.absoluteFilePath(QStringLiteral("libtobrinnp.so"));
+    if (!QFileInfo::exists(script) || !QFileInfo::exists(library))
+        return std::nullopt;
+    return BridgeCommandLine{QStringLiteral("/usr/bin/perl"), {script, library}};
+}
+
+NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, QString resourcesDir, QObject* parent)
+    : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_resourcesDir(std::move(resourcesDir)),
+      m_stamp(clock.now()), m_reader(std::make_unique<BridgeReader>()) {
+    m_readerThread.setObjectName(QStringLiteral("tobrin.nowplaying.read"));
+    m_readerContext = new QObject;
+    m_readerContext->moveToThread(&m_readerThread);
+    m_readerThread.start();
+}
+
+NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, BridgeCommandLine bridge, QObject* parent)
+    : NowPlaying(clock, scheduler, QString(), parent) {
+    m_standIn = std::move(bridge);
+}
+
+NowPlaying::~NowPlaying() {
+    // The reader thread posts results to this object; it has to be gone first.
+    m_readerThread.quit();
+    m_readerThread.wait();
+    delete m_readerContext;
+    m_stopped = true;
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+void NowPlaying::startBridge() {
+    if (m_stopped)
+        return;
+    const std::optional<BridgeCommandLine> bridge = m_standIn ? m_standIn : bridgeIn(m_resourcesDir);
+    if (!bridge)
+        return;
+
+    auto* process = new QProcess(this);
+    process->setProgram(bridge->program);
+    process->setArguments(bridge->arguments);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, &NowPlaying::readOutput);
+    connect(process, &QProcess::finished, this, &NowPlaying::bridgeEnded);
+    process->start();
+    if (!process->waitForStarted()) {
+        systemLog(QStringLiteral("could not start the now-playing bridge: ") + process->errorString());
+        process->deleteLater();
+        return;
+    }
+    if (m_process)
+        m_process->deleteLater();
+    m_process = process;
+}
+
+void NowPlaying::stopBridge() {
+    m_stopped = true;
+    m_restart.cancel();
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->closeWriteChannel();
+    m_process->terminate();
+    // Quitting must not leave a bridge behind, even one that ignores SIGTERM.
+    if (!m_process->waitForFinished(1000)) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+void NowPlaying::readOutput() {
+    auto* process = qobject_cast<QProcess*>(sender());
+    if (!process)
+        return;
+    const QByteArray bytes = process->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        receive(bytes);
+}
+
+void NowPlaying::bridgeEnded() {
+    // Output still in the pipe belongs to the records of the bridge that ended.
+    if (auto* process = qobject_cast<QProcess*>(sender())) {
+        const QByteArray rest = process->readAllStandardOutput();
+        if (!rest.isEmpty())
+            receive(rest);
+    }
+    if (m_stopped)
+        return;
+    m_restart = m_scheduler.after(restartDelay, [this] {
+        if (!m_stopped)
+            startBridge();
+    });
+}
+
+void NowPlaying::receive(const QByteArray& bytes) {
+    QMetaObject::invokeMethod(m_readerContext, [this, bytes] {
+        std::vector<BridgeRecord> records = m_reader->consume(bytes);
+        for (BridgeRecord& record : records) {
+            QMetaObject::invokeMethod(
+                this, [this, record = std::move(record)] { apply(record); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+template <typename T> void NowPlaying::assign(T& field, const T& value, void (NowPlaying::*changed)()) {
+    if (field == value)
+        return;
+    field = value;
+    emit(this->*changed)();
+}
+
+void NowPlaying::apply(const BridgeRecord& record) {
+    const QJsonObject& fields = record.fields;
+    const QString newTitle = stringField(fields, "title");
+    const QString newArtist = stringField(fields, "artist");
+    const bool identityChanged = newTitle != m_title || newArtist != m_artist;
+    const bool wasPlaying = m_isPlaying;
+
+    assign(m_title, newTitle, &NowPlaying::titleChanged);
+    assign(m_artist, newArtist, &NowPlaying::artistChanged);
+    assign(m_album, stringField(fields, "album"), &NowPlaying::albumChanged);
+    assign(m_duration, numberField(fields, "duration"), &NowPlaying::durationChanged);
+    m_elapsedBase = numberField(fields, "elapsed");
+    m_rate = numberField(fields, "rate");
+    const QJsonValue timestamp = fields.value(QLatin1String("timestamp"));
+    m_stamp = timestamp.isDouble() ? timestamp.toDouble() : m_clock.now();
+    const QJsonValue playing = fields.value(QLatin1String("playing"));
+    assign(m_isPlaying, playing.isDouble() ? playing.toDouble() != 0 : m_rate > 0,
+           &NowPlaying::isPlayingChanged);
+    assign(m_appBundle, stringField(fields, "bundle"), &NowPlaying::appBundleChanged);
+
+    const QString newArtKey = stringField(fields, "artKey");
+    if (!record.image.isNull()) {
+        m_artwork = record.image;
+        m_artTint = record.tint;
+        emit artworkChanged();
+    } else if (newArtKey != m_artKey && identityChanged && !m_artwork.isNull()) {
+        m_artwork = QImage();
+        m_artTint.reset();
+        emit artworkChanged();
+    }
+    m_artKey = newArtKey;
+    emit positionChanged();
+    qCDebug(nowPlayingLog).nospace() << "record: " << m_title << " / " << m_artist << " at " << m_elapsedBase
+                                     << "s of " << m_duration << "s, playing " << m_isPlaying << ", artwork "
+                                     << m_artwork.size() << ", tint "
+                                     << (m_artTint ? m_artTint->name(QColor::HexArgb)
+                                                   : QStringLiteral("none"))
+                                     << ", player " << m_appBundle;
+
+    if (identityChanged) {
+        if (onIdentityChange)
+            onIdentityChange();
+        if (!m_title.isEmpty() && m_isPlaying && onTrackChange)
+            onTrackChange();
+    }
+    if (m_isPlaying != wasPlaying && onPlayingChange)
+        onPlayingChange();
+}
+
+double NowPlaying::elapsed(Instant at) const {
+    double position = m_elapsedBase;
+    if (m_isPlaying)
+        position += (at - m_stamp) * (m_rate > 0 ? m_rate : 1.0);
+    if (m_duration > 0)
+        position = std::min(position, m_duration);
+    // NaN fails every comparison, so it ends up at 0 as well.
+    return position > 0 ? position : 0.0;
+}
+
+void NowPlaying::send(const QString& command) {
+    if (!m_process || m_process->state() != QProcess::Running)
+        return;
+    m_process->write((command + QLatin1Char('\n')).toUtf8());
+}
+
+void NowPlaying::toggle() {
+    const Instant now = m_clock.now();
+    m_elapsedBase = elapsed(now);
+    m_stamp = now;
+    m_isPlaying = !m_isPlaying;
+    emit isPlayingChanged();
+    emit positionChanged();
+    send(QStringLiteral("toggle"));
+}
+
+void NowPlaying::seek(double seconds) {
+    m_elapsedBase = seconds;
+    m_stamp = m_clock.now();
+    emit positionChanged();
+    // QString::number never uses the user's locale, so the bridge always sees a decimal point.
+    send(QStringLiteral("seek ") + QString::number(seconds, 'f', 2));
+}
+
+void NowPlaying::next() {
+    send(QStringLiteral("next"));
+}
+
+void NowPlaying::previous() {
+    send(QStringLiteral("prev"));
+}
+
+bool NowPlaying::isPlayerBusName(const QString& name) {
+    // The name comes from the bridge's output, so only a well-formed MPRIS
+    // player name may reach the bus.
+    static const QRegularExpression pattern(
+        QStringLiteral("^org\\.mpris\\.MediaPlayer2(\\.[A-Za-z_-][A-Za-z0-9_-]*)+$"));
+    return name.size() <= 255 && pattern.match(name).hasMatch();
+}
+
+void NowPlaying::openPlayer() {
+    if (m_appBundle.isEmpty() || !isPlayerBusName(m_appBundle))
+        return;
+    QDBusMessage raise =
+        QDBusMessage::createMethodCall(m_appBundle, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                       QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
+    raise.setAutoStartService(false);
+    QDBusConnection::sessionBus().send(raise);
+}

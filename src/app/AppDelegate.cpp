@@ -15,9 +15,11 @@ LinuxServices::~LinuxServices() = default;
 
 AppDelegate::AppDelegate(BundleInfo bundle, QObject* parent)
     : QObject(parent), m_bundle(std::move(bundle)),
-      m_models(std::make_unique<Models>(ModelServices{*m_services.clock, *m_services.scheduler,
-                                                      *m_services.settings, m_bundle.resourcesDir,
-                                                      aboutVersion(m_bundle)})) {}
+      m_models(std::make_unique<Models>(ModelServices{.clock = *m_services.clock,
+                                                      .scheduler = *m_services.scheduler,
+                                                      .settings = *m_services.settings,
+                                                      .resourcesDir = m_bundle.resourcesDir,
+                                                      .version = aboutVersion(m_bundle)})) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -50,8 +52,8 @@ void AppDelegate::loadLyrics() {
 void AppDelegate::subscribeLyrics(Models& models, QObject* context, std::function<void()> loadLyrics) {
     // Only later changes count: the value stored at launch asks for nothing.
     QObject::connect(
-        &models.state, &NotchState::lyricsOnChanged, context, [loadLyrics = std::move(loadLyrics)] { loadLyrics(); },
-        Qt::QueuedConnection);
+        &models.state, &NotchState::lyricsOnChanged, context,
+        [loadLyrics = std::move(loadLyrics)] { loadLyrics(); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::wireTimer(Models& models, SoundPlayer& sounds) {

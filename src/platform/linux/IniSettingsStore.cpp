@@ -14,6 +14,8 @@ namespace {
 // beside it first.
 QString keepCopyIfDamaged(const QString& path) {
     QSettings probe(path, QSettings::IniFormat);
+    // The file is parsed lazily; reading the keys makes the status meaningful.
+    probe.allKeys();
     if (probe.status() != QSettings::FormatError)
         return path;
     const QString copy = path + QStringLiteral(".corrupt");

@@ -1,0 +1,207 @@
+#include "Artwork.h"
+
+#include "Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tobrin::bridge {
+
+namespace {
+
+constexpr long fetchTimeoutMilliseconds = 10'000;
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+struct Download {
+    std::string bytes;
+    bool tooLarge = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* userdata) {
+    auto* download = static_cast<Download*>(userdata);
+    const size_t length = size * count;
+    if (download->bytes.size() + length > maximumArtworkBytes) {
+        download->tooLarge = true;
+        return 0; // makes curl fail the transfer
+    }
+    download->bytes.append(data, length);
+    return length;
+}
+
+int progress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* download = static_cast<Download*>(userdata);
+    return download->stopping->load() ? 1 : 0;
+}
+
+std::optional<std::string> download(const std::string& url, const std::atomic<bool>& stopping) {
+    CURL* handle = curl_easy_init();
+    if (!handle)
+        return std::nullopt;
+    Download result;
+    result.stopping = &stopping;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    // Only the web: a redirect must not turn a player's URL into a local file or another protocol.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, fetchTimeoutMilliseconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumArtworkBytes));
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tobrin");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &result);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    if (code != CURLE_OK || result.tooLarge)
+        return std::nullopt;
+    return std::move(result.bytes);
+}
+
+} // namespace
+
+ArtworkLocation locateArtwork(std::string_view url) {
+    if (startsWithIgnoringCase(url, "http://") || startsWithIgnoringCase(url, "https://"))
+        return {ArtworkScheme::Http, {}};
+    if (startsWithIgnoringCase(url, "data:"))
+        return {ArtworkScheme::Data, {}};
+    if (!startsWithIgnoringCase(url, "file://"))
+        return {};
+    std::string_view rest = url.substr(7);
+    // file:///path and file://localhost/path name this machine; another host is not ours to read.
+    const size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return {};
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && host != "localhost")
+        return {};
+    rest = rest.substr(slash);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    auto path = percentDecode(rest);
+    if (!path || path->find('\0') != std::string::npos)
+        return {};
+    return {ArtworkScheme::File, std::move(*path)};
+}
+
+std::optional<uint64_t> artworkFileSize(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto size = static_cast<uint64_t>(status.st_size);
+    if (size > maximumArtworkBytes)
+        return std::nullopt;
+    return size;
+}
+
+std::optional<std::string> readArtworkFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) > maximumArtworkBytes) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    // The file may grow or shrink while it is read; the bytes actually read are what counts.
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() >= maximumArtworkBytes)
+                break;
+            bytes.resize(std::min<size_t>(bytes.size() + 65536, maximumArtworkBytes));
+        }
+        const ssize_t count = read(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        done += static_cast<size_t>(count);
+    }
+    close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::string> decodeDataUrl(std::string_view url) {
+    const size_t comma = url.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view header = url.substr(5, comma - 5);
+    const std::string_view payload = url.substr(comma + 1);
+    const bool isBase64 =
+        header.size() >= 7 && startsWithIgnoringCase(header.substr(header.size() - 7), ";base64");
+    auto bytes = isBase64 ? decodeBase64(payload) : percentDecode(payload);
+    if (!bytes || bytes->size() > maximumArtworkBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+ArtworkFetcher::ArtworkFetcher(Completion completion) : m_completion(std::move(completion)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+ArtworkFetcher::~ArtworkFetcher() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void ArtworkFetcher::fetch(std::string url) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(url));
+    }
+    m_wake.notify_one();
+}
+
+void ArtworkFetcher::run() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    for (;;) {
+        std::string url;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            url = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        auto bytes = download(url, m_stopping);
+        m_completion(std::move(url), std::move(bytes));
+    }
+}
+
+} // namespace tobrin::bridge

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tobrin::bridge {
+
+enum class CommandKind { Ignored, Play, Pause, Toggle, Next, Previous, Seek, Refresh };
+
+struct Command {
+    CommandKind kind = CommandKind::Ignored;
+    double seconds = 0; // only for Seek
+};
+
+// One piece of standard input as the reader hands it over, line feed included when it had one.
+Command parseCommand(std::string_view piece);
+
+// Cuts standard input into pieces the way a 256-byte line buffer does: a piece ends after a line
+// feed or when it holds 255 bytes, whichever comes first, so an over-long line becomes several
+// commands instead of growing a buffer without bound.
+class LineSplitter final {
+public:
+    static constexpr size_t maximumPiece = 255;
+
+    std::vector<std::string> feed(std::string_view bytes);
+    // The unterminated rest at end of input, if any.
+    std::optional<std::string> finish();
+
+private:
+    std::string m_pending;
+};
+
+} // namespace tobrin::bridge

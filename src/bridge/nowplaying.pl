@@ -1,0 +1,12 @@
+# Loads the now-playing bridge library named by the first argument and hands the process to it.
+# It prints nothing and leaves standard input alone: both streams belong to the library.
+use strict;
+use warnings;
+require DynaLoader;
+
+my $library = shift @ARGV;
+exit 1 unless defined $library && length $library;
+my $handle = DynaLoader::dl_load_file($library, 0) or exit 1;
+my $symbol = DynaLoader::dl_find_symbol($handle, 'tobrin_stream') or exit 1;
+my $stream = DynaLoader::dl_install_xsub('main::tobrin_stream', $symbol, $library);
+$stream->();

@@ -30,9 +30,9 @@ void load() {
         QFontDatabase::addApplicationFont(file);
 }
 
-QFont ui(double pointSize, QFont::Weight weight) {
+QFont ui(double size, QFont::Weight weight) {
     QFont font(QString::fromLatin1(uiFamily));
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(std::max(1, qRound(size)));
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

@@ -13,7 +13,9 @@ namespace Fonts {
 // Registers the faces once; later calls do nothing.
 void load();
 
-QFont ui(double pointSize, QFont::Weight weight = QFont::Normal);
+// Sizes are the design's points, which are Qt's device-independent pixels:
+// text keeps its proportion to the notch whatever the screen's font DPI.
+QFont ui(double size, QFont::Weight weight = QFont::Normal);
 // Clocks and percentages must not jump as digits change. Qt 6.4 cannot switch
 // on a font's tabular figures, so these lay every digit out in a cell as wide
 // as the widest digit.

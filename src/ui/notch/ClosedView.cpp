@@ -1,0 +1,250 @@
+#include "ClosedView.h"
+
+#include "core/Models.h"
+#include "ui/notch/NotchInputs.h"
+#include "ui/widgets/ArtView.h"
+#include "ui/widgets/EQBars.h"
+#include "ui/widgets/Fonts.h"
+#include "ui/widgets/MiniBar.h"
+#include "ui/widgets/Symbols.h"
+
+#include <algorithm>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+using namespace ClosedMetrics;
+
+namespace {
+
+constexpr int countdownMilliseconds = 500;
+
+} // namespace
+
+ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
+    : QWidget(parent), m_inputs(inputs), m_art(new ArtView(artSize, artRadius, this)),
+      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_art->hide();
+    m_bars->hide();
+    m_bar->hide();
+    m_countdownTick.setInterval(countdownMilliseconds);
+    connect(&m_countdownTick, &QTimer::timeout, this, [this] { update(rightSlotRect().toAlignedRect()); });
+    connect(&inputs, &NotchInputs::changed, this, &ClosedView::sync);
+    sync();
+}
+
+ClosedFacts ClosedView::facts() const {
+    const Models& models = m_inputs.models();
+    const NotchState& state = models.state;
+    const TimerModel& timer = models.timer;
+    const MusicValues music = m_inputs.music();
+    ClosedFacts facts;
+    facts.peek = state.peek();
+    facts.live = m_inputs.live();
+    facts.showMusic = state.showMusic();
+    facts.timerPaused = !timer.isRunning() && timer.pausedLeft().has_value();
+    if (timer.focusRound())
+        facts.focusBreak = timer.focusBreak();
+    facts.accent = state.accent();
+    facts.tint = m_inputs.tint();
+    facts.title = music.title;
+    facts.artist = music.artist;
+    facts.focusLabel = timer.focusLabel().value_or(QString());
+    return facts;
+}
+
+bool ClosedView::slotsHaveRoom() const {
+    const double notchWidth = m_inputs.state().notchSize().width();
+    return width() + 0.5 >= notchWidth + 2 * slotWidth;
+}
+
+QRectF ClosedView::leftSlotRect() const {
+    return {0, 0, slotWidth, m_inputs.state().notchSize().height()};
+}
+
+QRectF ClosedView::rightSlotRect() const {
+    return {width() - slotWidth, 0, slotWidth, m_inputs.state().notchSize().height()};
+}
+
+QRectF ClosedView::rowRect() const {
+    const double top = m_inputs.state().notchSize().height();
+    return {rowPadding, top, width() - 2 * rowPadding, rowBelow(facts()).height()};
+}
+
+void ClosedView::sync() {
+    const ClosedFacts now = facts();
+    const bool room = slotsHaveRoom();
+    const Slot left = room ? leftSlot(now) : Slot{};
+    const Slot right = room ? rightSlot(now) : Slot{};
+
+    m_art->setVisible(left.kind == SlotKind::art);
+    if (left.kind == SlotKind::art)
+        m_art->setImage(m_inputs.music().artwork);
+
+    m_bars->setVisible(right.kind == SlotKind::eqBars);
+    m_bars->setColor(right.color);
+    m_bars->setPlaying(m_inputs.music().isPlaying);
+
+    const bool showBar = right.kind == SlotKind::miniBar;
+    if (showBar && !m_bar->isVisible())
+        m_bar->jumpToFraction(right.fraction);
+    m_bar->setVisible(showBar);
+    if (showBar) {
+        m_bar->setColor(right.color);
+        m_bar->setFraction(right.fraction);
+    }
+    place();
+    updateTicking();
+    update();
+}
+
+void ClosedView::place() {
+    const QPointF leftCentre = leftSlotRect().center();
+    const QPointF rightCentre = rightSlotRect().center();
+    const QSize art = m_art->sizeHint();
+    m_art->move(qRound(leftCentre.x() - art.width() / 2.0), qRound(leftCentre.y() - art.height() / 2.0));
+    const QSize bars = m_bars->sizeHint();
+    m_bars->setGeometry(qRound(rightCentre.x() - bars.width() / 2.0),
+                        qRound(rightCentre.y() - bars.height() / 2.0), bars.width(), bars.height());
+    m_bar->setGeometry(qRound(rightCentre.x() - miniBarWidth / 2),
+                       qRound(rightCentre.y() - miniBarHeight / 2), qRound(miniBarWidth),
+                       qRound(miniBarHeight));
+}
+
+void ClosedView::updateTicking() {
+    const bool counting = isVisible() && slotsHaveRoom() && rightSlot(facts()).countdown != Countdown::none;
+    if (counting == m_countdownTick.isActive())
+        return;
+    if (counting)
+        m_countdownTick.start();
+    else
+        m_countdownTick.stop();
+}
+
+void ClosedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    sync();
+}
+
+void ClosedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateTicking();
+}
+
+void ClosedView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateTicking();
+}
+
+QString ClosedView::countdownText(Countdown source) const {
+    const Instant now = m_inputs.now();
+    switch (source) {
+    case Countdown::timer:
+        return TimerModel::clock(m_inputs.models().timer.remaining(now));
+    case Countdown::keys:
+        return TimerModel::clock(m_inputs.keysRemaining(now));
+    case Countdown::none:
+        break;
+    }
+    return {};
+}
+
+void ClosedView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ClosedFacts now = facts();
+    if (slotsHaveRoom()) {
+        paintSlot(painter, leftSlotRect(), leftSlot(now));
+        paintSlot(painter, rightSlotRect(), rightSlot(now));
+    }
+    paintRow(painter, rowBelow(now));
+}
+
+void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot) const {
+    switch (slot.kind) {
+    case SlotKind::symbol:
+        Symbols::draw(painter, rect, slot.symbol, symbolSize, slot.color);
+        return;
+    case SlotKind::label:
+        paintLabel(painter, rect,
+                   slot.countdown == Countdown::none ? slot.text : countdownText(slot.countdown), slot.color);
+        return;
+    case SlotKind::empty:
+    case SlotKind::art:
+    case SlotKind::miniBar:
+    case SlotKind::eqBars:
+        // Drawn by their own child views.
+        return;
+    }
+}
+
+void ClosedView::paintLabel(QPainter& painter, const QRectF& rect, const QString& text,
+                            const QColor& color) const {
+    const QFont font = Fonts::ui(labelSize, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const double natural = Fonts::tabularWidth(font, text);
+    const double scale = natural > rect.width() ? std::max(labelMinimumScale, rect.width() / natural) : 1.0;
+    painter.save();
+    painter.setPen(color);
+    painter.translate(rect.center());
+    painter.scale(scale, scale);
+    // Centre the text's ink between ascent and descent on the slot's middle.
+    const double baseline = (metrics.ascent() - metrics.descent()) / 2;
+    const QRectF clip(-rect.width() / (2 * scale), -rect.height() / (2 * scale), rect.width() / scale,
+                      rect.height() / scale);
+    painter.setClipRect(clip, Qt::IntersectClip);
+    Fonts::drawTabular(painter, QPointF(-natural / 2, baseline), font, text);
+    painter.restore();
+}
+
+void ClosedView::paintRow(QPainter& painter, const Row& row) const {
+    if (row.kind != RowKind::peek)
+        return;
+    const QRectF area = rowRect();
+    const auto fontFor = [](const RowText& text) {
+        return Fonts::ui(rowTextSize, text.semibold ? QFont::DemiBold : QFont::Normal);
+    };
+    const QFont firstFont = fontFor(row.first);
+    const QFontMetricsF firstMetrics(firstFont);
+    double firstWidth = firstMetrics.horizontalAdvance(row.first.text);
+    QString first = row.first.text;
+    QString second;
+    double secondWidth = 0;
+    QFont secondFont;
+    if (row.second) {
+        secondFont = fontFor(*row.second);
+        second = row.second->text;
+        secondWidth = QFontMetricsF(secondFont).horizontalAdvance(second);
+    }
+    const double spacing = row.second ? rowSpacing : 0;
+    const double available = area.width();
+    // When the two do not fit, the second gives way first; the first is cut
+    // only when it alone is too wide.
+    if (firstWidth + spacing + secondWidth > available) {
+        const double forSecond = available - firstWidth - spacing;
+        if (row.second && forSecond >= 24) {
+            const Qt::TextElideMode mode = row.second->elideMiddle ? Qt::ElideMiddle : Qt::ElideRight;
+            second = QFontMetricsF(secondFont).elidedText(second, mode, forSecond);
+            secondWidth = QFontMetricsF(secondFont).horizontalAdvance(second);
+        } else {
+            second.clear();
+            secondWidth = 0;
+            first = firstMetrics.elidedText(first, Qt::ElideRight, available);
+            firstWidth = firstMetrics.horizontalAdvance(first);
+        }
+    }
+    const double total = firstWidth + (second.isEmpty() ? 0 : spacing + secondWidth);
+    double x = area.left() + (available - total) / 2;
+    const double baseline = area.center().y() + (firstMetrics.ascent() - firstMetrics.descent()) / 2;
+    painter.setFont(firstFont);
+    painter.setPen(row.first.color);
+    painter.drawText(QPointF(x, baseline), first);
+    if (second.isEmpty())
+        return;
+    x += firstWidth + spacing;
+    painter.setFont(secondFont);
+    painter.setPen(row.second->color);
+    painter.drawText(QPointF(x, baseline), second);
+}

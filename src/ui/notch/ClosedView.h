@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/notch/ClosedLayout.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class ArtView;
+class EQBars;
+class MiniBar;
+class NotchInputs;
+
+// The closed notch: a slot on each side of the camera housing and, when
+// needed, a row of text below it. The root view sizes it to the closed size
+// and clips it to the notch shape; this view only decides what shows where.
+class ClosedView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClosedView(NotchInputs& inputs, QWidget* parent = nullptr);
+
+    // The facts the tables decide from, read from the models now.
+    ClosedFacts facts() const;
+
+    // Brings the child views in line with the models.
+    void sync();
+
+    bool isCountingDown() const { return m_countdownTick.isActive(); }
+
+    QRectF leftSlotRect() const;
+    QRectF rightSlotRect() const;
+    QRectF rowRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool slotsHaveRoom() const;
+    void place();
+    void updateTicking();
+    QString countdownText(Countdown source) const;
+    void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot) const;
+    void paintLabel(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color) const;
+    void paintRow(QPainter& painter, const Row& row) const;
+
+    NotchInputs& m_inputs;
+    ArtView* m_art;
+    EQBars* m_bars;
+    MiniBar* m_bar;
+    QTimer m_countdownTick;
+};

@@ -1,0 +1,77 @@
+#include "NotchInputs.h"
+
+#include "core/Models.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+
+NotchInputs::NotchInputs(Models& models, QObject* parent) : QObject(parent), m_models(models) {
+    NotchState& state = models.state;
+    const auto notify = [this] { emit changed(); };
+    connect(&state, &NotchState::isOpenChanged, this, notify);
+    connect(&state, &NotchState::tabChanged, this, notify);
+    connect(&state, &NotchState::peekChanged, this, notify);
+    connect(&state, &NotchState::notchSizeChanged, this, notify);
+    connect(&state, &NotchState::showMusicChanged, this, notify);
+    connect(&state, &NotchState::lyricsOnChanged, this, notify);
+    connect(&state, &NotchState::lyricsBelowChanged, this, notify);
+    connect(&state, &NotchState::artColorChanged, this, notify);
+    connect(&state, &NotchState::accentNameChanged, this, notify);
+    connect(&state, &NotchState::quietChanged, this, notify);
+    connect(&models.timer, &TimerModel::changed, this, notify);
+}
+
+NotchState& NotchInputs::state() const {
+    return m_models.state;
+}
+
+Instant NotchInputs::now() const {
+    if (m_clock)
+        return m_clock->now();
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
+
+Live NotchInputs::live() const {
+    Live live = m_models.live();
+    if (m_sampleMusic)
+        live.music = !m_sampleMusic->title.isEmpty() && m_sampleMusic->isPlaying && !m_models.state.quiet();
+    if (m_sampleKeys)
+        live.locked = m_sampleKeys->isLocked;
+    return live;
+}
+
+MusicValues NotchInputs::music() const {
+    if (m_sampleMusic)
+        return *m_sampleMusic;
+    return {};
+}
+
+KeysValues NotchInputs::keys() const {
+    if (m_sampleKeys)
+        return *m_sampleKeys;
+    return {};
+}
+
+double NotchInputs::keysRemaining(Instant at) const {
+    const KeysValues lock = keys();
+    if (!lock.isLocked)
+        return 0;
+    return std::max(0.0, lock.end - at);
+}
+
+QColor NotchInputs::tint() const {
+    if (m_sampleMusic && m_sampleMusic->artTint && m_models.state.artColor())
+        return *m_sampleMusic->artTint;
+    return m_models.tint();
+}
+
+void NotchInputs::setSampleMusic(std::optional<MusicValues> music) {
+    m_sampleMusic = std::move(music);
+    emit changed();
+}
+
+void NotchInputs::setSampleKeys(std::optional<KeysValues> keys) {
+    m_sampleKeys = std::move(keys);
+    emit changed();
+}

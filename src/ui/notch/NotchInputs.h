@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/state/Peek.h"
+#include "platform/Clock.h"
+
+#include <optional>
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+class Models;
+class NotchState;
+
+// The song as the notch shows it.
+struct MusicValues {
+    QString title;
+    QString artist;
+    QImage artwork;
+    bool isPlaying = false;
+    std::optional<QColor> artTint;
+};
+
+// The cleaning lock as the notch shows it.
+struct KeysValues {
+    bool isLocked = false;
+    Instant end = 0;
+};
+
+// The one place where the notch views read the models: every value they show
+// comes through here, and `changed` fires whenever any model they read
+// publishes a change. Models that are not part of the program yet read as
+// idle; the gallery and the tests can stand in sample values for them.
+class NotchInputs final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NotchInputs(Models& models, QObject* parent = nullptr);
+
+    Models& models() const { return m_models; }
+    NotchState& state() const;
+
+    // Views count down against this clock; without one they use the wall clock.
+    void setClock(const Clock* clock) { m_clock = clock; }
+    Instant now() const;
+
+    Live live() const;
+    MusicValues music() const;
+    KeysValues keys() const;
+    double keysRemaining(Instant at) const;
+    QColor tint() const;
+
+    void setSampleMusic(std::optional<MusicValues> music);
+    void setSampleKeys(std::optional<KeysValues> keys);
+
+signals:
+    void changed();
+
+private:
+    Models& m_models;
+    const Clock* m_clock = nullptr;
+    std::optional<MusicValues> m_sampleMusic;
+    std::optional<KeysValues> m_sampleKeys;
+};

@@ -1,0 +1,323 @@
+#include "NotchRootView.h"
+
+#include "core/Models.h"
+#include "ui/notch/ClosedView.h"
+#include "ui/notch/NotchInputs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// How far the blurred shadow reaches beyond the shape on each side.
+constexpr int shadowMargin = 24;
+
+// A three-pass box blur of the alpha channel: close enough to a Gaussian of
+// the given radius and cheap enough to run once.
+void blurAlpha(QImage& image, int radius) {
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(width, height)));
+    const auto pass = [&](bool horizontal) {
+        const int length = horizontal ? width : height;
+        const int lines = horizontal ? height : width;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) -> uchar& {
+                return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
+            };
+            for (int i = 0; i < length; ++i)
+                line[static_cast<std::size_t>(i)] = at(i);
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[static_cast<std::size_t>(std::clamp(i, 0, length - 1))];
+            for (int i = 0; i < length; ++i) {
+                at(i) = static_cast<uchar>(sum / (2 * radius + 1));
+                sum += line[static_cast<std::size_t>(std::min(i + radius + 1, length - 1))];
+                sum -= line[static_cast<std::size_t>(std::max(i - radius, 0))];
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(true);
+        pass(false);
+    }
+}
+
+} // namespace
+
+NotchRootView::NotchRootView(Models& models, QWidget* parent)
+    : QWidget(parent), m_models(models), m_inputs(new NotchInputs(models, this)),
+      m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
+    setFixedSize(panelSize);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    m_open->setGeometry(openRect().toRect());
+    m_open->hide();
+    applyPalette();
+
+    connect(m_inputs, &NotchInputs::changed, this, &NotchRootView::sync);
+    connect(&models.state, &NotchState::accentNameChanged, this, &NotchRootView::applyPalette);
+    connect(&m_animator, &SpringAnimator::stepped, this, &NotchRootView::stepped);
+    connect(&m_animator, &SpringAnimator::settled, this, &NotchRootView::settled);
+
+    m_shownOpen = models.state.isOpen();
+    sync();
+    finishAnimations();
+}
+
+NotchRootView::~NotchRootView() = default;
+
+void NotchRootView::setClock(const Clock* clock) {
+    m_inputs->setClock(clock);
+    m_closed->update();
+}
+
+void NotchRootView::setOpenView(QWidget* view) {
+    if (!view || view == m_open)
+        return;
+    view->setParent(this);
+    view->setGeometry(openRect().toRect());
+    view->setVisible(m_open->isVisible());
+    delete m_open;
+    m_open = view;
+}
+
+NotchGeometry NotchRootView::targetGeometry() const {
+    return notchGeometry(m_models.state, m_inputs->live());
+}
+
+bool NotchRootView::isAnimating() const {
+    return m_animator.isMoving();
+}
+
+void NotchRootView::sync() {
+    const NotchState& state = m_models.state;
+    const NotchGeometry geometry = targetGeometry();
+    const bool openChanged = state.isOpen() != m_shownOpen;
+    const Spring spring = openChanged ? openSpring : changeSpring;
+    m_animator.animateTo(bodyWidth, geometry.body.width(), spring);
+    m_animator.animateTo(bodyHeight, geometry.body.height(), spring);
+    m_animator.animateTo(ear, geometry.ear, spring);
+    m_animator.animateTo(bottom, geometry.bottom, spring);
+    m_animator.animateTo(shadow, state.isOpen() ? shadowOpacity : 0, spring);
+    m_animator.animateTo(openness, state.isOpen() ? 1 : 0, spring);
+    m_closed->setGeometry(closedRect().toAlignedRect());
+    if (openChanged) {
+        m_shownOpen = state.isOpen();
+        startTransition();
+    }
+    if (!m_animator.isMoving())
+        updateClosedMask();
+}
+
+void NotchRootView::startTransition() {
+    // Widgets cannot fade or scale themselves, so while the notch opens or
+    // closes both contents are drawn from pictures taken at the start.
+    m_closedSnapshot = m_closed->grab();
+    m_openSnapshot = m_open->grab();
+    m_closed->hide();
+    m_open->hide();
+    m_transition = true;
+    update();
+}
+
+void NotchRootView::endTransition() {
+    if (!m_transition)
+        return;
+    m_transition = false;
+    m_closedSnapshot = QPixmap();
+    m_openSnapshot = QPixmap();
+    const bool open = m_models.state.isOpen();
+    m_open->setVisible(open);
+    m_closed->setVisible(!open);
+    m_closed->sync();
+    update();
+}
+
+void NotchRootView::finishAnimations() {
+    for (int channel = 0; channel < channelCount; ++channel)
+        m_animator.jumpTo(channel, m_animator.target(channel));
+    endTransition();
+    if (!m_transition) {
+        const bool open = m_models.state.isOpen();
+        m_open->setVisible(open);
+        m_closed->setVisible(!open);
+    }
+    updateClosedMask();
+    update();
+    emit outlineChanged();
+}
+
+void NotchRootView::stepped() {
+    updateClosedMask();
+    const QRect dirty = dirtyRect();
+    update(dirty.united(m_lastDirty));
+    m_lastDirty = dirty;
+    emit outlineChanged();
+}
+
+void NotchRootView::settled() {
+    endTransition();
+    updateClosedMask();
+}
+
+QRectF NotchRootView::frameRect() const {
+    const double w = m_animator.value(bodyWidth) + 2 * m_animator.value(ear);
+    const double h = m_animator.value(bodyHeight);
+    return {(width() - w) / 2, 0, w, h};
+}
+
+QRectF NotchRootView::closedRect() const {
+    const QSizeF size = m_models.state.closedSize(m_inputs->live());
+    return {(width() - size.width()) / 2, 0, size.width(), size.height()};
+}
+
+QRectF NotchRootView::openRect() const {
+    return {(width() - openBodySize.width()) / 2, 0, openBodySize.width(), openBodySize.height()};
+}
+
+QRect NotchRootView::dirtyRect() const {
+    const QRectF frame = frameRect();
+    if (m_animator.value(shadow) <= 0 && m_animator.target(shadow) <= 0)
+        return frame.toAlignedRect().adjusted(-1, 0, 1, 1);
+    return frame.adjusted(-shadowMargin, 0, shadowMargin, shadowOffset + shadowMargin).toAlignedRect();
+}
+
+QPainterPath NotchRootView::currentOutline() const {
+    const NotchShape shape{std::max(0.0, m_animator.value(ear)), std::max(0.0, m_animator.value(bottom))};
+    return shape.path(frameRect());
+}
+
+bool NotchRootView::shapeContains(QPointF point) const {
+    return currentOutline().contains(point);
+}
+
+void NotchRootView::updateClosedMask() {
+    if (!m_closed->isVisible())
+        return;
+    // While the shape is still smaller than the closed content, the content
+    // must not show outside it.
+    const QRectF body = frameRect().adjusted(m_animator.value(ear), 0, -m_animator.value(ear), 0);
+    const QRectF content = m_closed->geometry();
+    if (body.contains(content)) {
+        if (!m_closed->mask().isEmpty())
+            m_closed->clearMask();
+        return;
+    }
+    const QPainterPath outline = currentOutline().translated(-content.topLeft());
+    m_closed->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void NotchRootView::applyPalette() {
+    // The notch is always dark; child views take their colours from here.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor::fromRgbF(1, 1, 1, 0.08f));
+    dark.setColor(QPalette::AlternateBase, QColor::fromRgbF(1, 1, 1, 0.05f));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Button, QColor::fromRgbF(1, 1, 1, 0.12f));
+    dark.setColor(QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.55f));
+    dark.setColor(QPalette::Highlight, m_models.state.accent());
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    setPalette(dark);
+}
+
+const QImage& NotchRootView::shadowImage() {
+    if (!m_shadow.isNull())
+        return m_shadow;
+    // Drawn once for the open shape and stretched to the shape of the moment:
+    // the shadow only shows while the notch is open or opening.
+    const QSizeF frame(openBodySize.width() + 2 * openEar, openBodySize.height());
+    QImage alpha(qRound(frame.width()) + 2 * shadowMargin, qRound(frame.height()) + 2 * shadowMargin,
+                 QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const NotchShape shape{openEar, openBottom};
+        painter.fillPath(shape.path(QRectF(QPointF(shadowMargin, shadowMargin), frame)), Qt::black);
+    }
+    blurAlpha(alpha, static_cast<int>(shadowBlur / 2));
+    m_shadow = QImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    m_shadow.fill(Qt::transparent);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* from = alpha.constScanLine(y);
+        auto* to = reinterpret_cast<QRgb*>(m_shadow.scanLine(y));
+        for (int x = 0; x < alpha.width(); ++x)
+            to[x] = qRgba(0, 0, 0, from[x]);
+    }
+    return m_shadow;
+}
+
+void NotchRootView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame = frameRect();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+
+    const double shadowStrength = m_animator.value(shadow);
+    if (shadowStrength > 0.002) {
+        const QImage& image = shadowImage();
+        const double sx = frame.width() / (openBodySize.width() + 2 * openEar);
+        const double sy = frame.height() / openBodySize.height();
+        const QRectF target(frame.left() - shadowMargin * sx, frame.top() + shadowOffset - shadowMargin * sy,
+                            image.width() * sx, image.height() * sy);
+        painter.setOpacity(std::min(1.0, shadowStrength));
+        painter.drawImage(target, image);
+        painter.setOpacity(1);
+    }
+
+    const QPainterPath outline = currentOutline();
+    painter.fillPath(outline, Qt::black);
+
+    if (!m_transition)
+        return;
+    painter.setClipPath(outline);
+    const double open = m_animator.value(openness);
+    const double closedOpacity = std::clamp(1 - open, 0.0, 1.0);
+    if (closedOpacity > 0 && !m_closedSnapshot.isNull()) {
+        painter.setOpacity(closedOpacity);
+        painter.drawPixmap(m_closed->geometry().topLeft(), m_closedSnapshot);
+    }
+    const double openOpacity = std::clamp(open, 0.0, 1.0);
+    if (openOpacity > 0 && !m_openSnapshot.isNull()) {
+        const QRectF card = openRect();
+        const double scale = 0.9 + 0.1 * open;
+        painter.setOpacity(openOpacity);
+        painter.translate(card.center().x(), card.top());
+        painter.scale(scale, scale);
+        painter.drawPixmap(QPointF(-card.width() / 2, 0), m_openSnapshot);
+    }
+}
+
+void NotchRootView::mousePressEvent(QMouseEvent* event) {
+    m_pressInside =
+        event->button() == Qt::LeftButton && !m_models.state.isOpen() && shapeContains(event->position());
+    if (!m_pressInside) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = m_pressInside && event->button() == Qt::LeftButton && shapeContains(event->position());
+    m_pressInside = false;
+    if (!click || m_models.state.isOpen()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_inputs->keys().isLocked)
+        m_models.state.open(Tab::clean);
+    else
+        m_models.state.open();
+}

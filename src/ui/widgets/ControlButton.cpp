@@ -1,0 +1,48 @@
+#include "ControlButton.h"
+
+#include "ui/widgets/Symbols.h"
+
+#include <QPainter>
+
+ControlButton::ControlButton(const QString& icon, double size, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon), m_size(size), m_action(std::move(action)), m_press(this) {
+    setFixedSize(36, 30);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+}
+
+void ControlButton::setIcon(const QString& icon) {
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
+void ControlButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    m_hovering = true;
+    update();
+}
+
+void ControlButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    m_hovering = false;
+    update();
+}
+
+void ControlButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    m_press.apply(painter, area);
+    if (m_hovering) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.12f));
+        painter.drawRoundedRect(area, 9, 9);
+    }
+    Symbols::draw(painter, area, m_icon, m_size, Qt::white);
+}

@@ -1,0 +1,217 @@
+// gallery OUTDIR [NAME...]
+//
+// Draws the notch in a set of named states with sample data and writes one
+// PNG per state into OUTDIR, so that a person can look at every state without
+// a running desktop. Runs on the offscreen platform unless told otherwise.
+
+#include "core/Models.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
+#include "ui/notch/NotchInputs.h"
+#include "ui/notch/NotchRootView.h"
+#include "ui/widgets/Fonts.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace {
+
+constexpr double pixelRatio = 2;
+
+// Stands in for an album cover: warm diagonal bands, so the picture shows
+// that the cover fills its square and is clipped to rounded corners.
+QImage sampleCover() {
+    QImage image(300, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 300);
+    gradient.setColorAt(0, QColor(238, 96, 64));
+    gradient.setColorAt(0.5, QColor(246, 178, 72));
+    gradient.setColorAt(1, QColor(120, 42, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 70));
+    painter.drawEllipse(QPointF(190, 120), 80, 80);
+    return image;
+}
+
+MusicValues sampleSong(bool playing = true) {
+    MusicValues music;
+    music.title = QStringLiteral("Midnight City");
+    music.artist = QStringLiteral("M83");
+    music.artwork = sampleCover();
+    music.isPlaying = playing;
+    music.artTint = QColor(246, 150, 84);
+    return music;
+}
+
+struct Scene {
+    const char* name;
+    std::function<void(Models&, NotchInputs&, ManualScheduler&)> setUp;
+};
+
+const std::vector<Scene>& scenes() {
+    static const std::vector<Scene> all{
+        {"bare", [](Models&, NotchInputs&, ManualScheduler&) {}},
+        {"volume",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::volume(0.62f, false), 60); }},
+        {"volume-muted",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::volume(0.5f, true), 60); }},
+        {"battery-plugged",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::battery(57, true), 60); }},
+        {"battery-unplugged",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::battery(57, false), 60); }},
+        {"low-battery",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::lowBattery(9), 60); }},
+        {"capslock-on",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::capsLock(true), 60); }},
+        {"capslock-off",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::capsLock(false), 60); }},
+        {"device",
+         [](Models& m, NotchInputs&, ManualScheduler&) {
+             m.state.showPeek(Peek::device(QStringLiteral("AirPods Pro")), 60);
+         }},
+        {"meeting",
+         [](Models& m, NotchInputs&, ManualScheduler&) {
+             m.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 60);
+         }},
+        {"focus-break",
+         [](Models& m, NotchInputs&, ManualScheduler&) {
+             m.timer.startFocus(TimerModel::workLength);
+             m.state.showPeek(Peek::focus(true), 60);
+         }},
+        {"focus-work",
+         [](Models& m, NotchInputs&, ManualScheduler&) {
+             m.timer.startFocus(TimerModel::workLength);
+             m.state.showPeek(Peek::focus(false), 60);
+         }},
+        {"download",
+         [](Models& m, NotchInputs&, ManualScheduler&) {
+             m.state.showPeek(Peek::download(QStringLiteral("quarterly-report-final-revised-2026-draft.pdf")),
+                              60);
+         }},
+        {"updated", [](Models& m, NotchInputs&,
+                       ManualScheduler&) { m.state.showPeek(Peek::updated(QStringLiteral("1.4.2")), 60); }},
+        {"track",
+         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
+             inputs.setSampleMusic(sampleSong());
+             m.state.showPeek(Peek::track(), 60);
+         }},
+        {"timer-done",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
+        {"keys-back",
+         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
+        {"music",
+         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); }},
+        {"music-paused-song",
+         [](Models&, NotchInputs& inputs, ManualScheduler&) {
+             // A paused song is not live: the notch goes back to its bare shape.
+             inputs.setSampleMusic(sampleSong(false));
+         }},
+        {"music-timer",
+         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
+             inputs.setSampleMusic(sampleSong());
+             m.timer.start(12 * 60 + 34);
+         }},
+        {"music-paused-timer",
+         [](Models& m, NotchInputs& inputs, ManualScheduler& clock) {
+             inputs.setSampleMusic(sampleSong());
+             m.timer.start(5 * 60);
+             clock.advance(83);
+             m.timer.pause();
+         }},
+        {"timer", [](Models& m, NotchInputs&, ManualScheduler&) { m.timer.start(25 * 60); }},
+        {"keyboard-locked",
+         [](Models&, NotchInputs& inputs, ManualScheduler& clock) {
+             inputs.setSampleMusic(sampleSong());
+             inputs.setSampleKeys(KeysValues{true, clock.now() + 42});
+         }},
+        {"track-while-locked",
+         [](Models& m, NotchInputs& inputs, ManualScheduler& clock) {
+             inputs.setSampleMusic(sampleSong());
+             inputs.setSampleKeys(KeysValues{true, clock.now() + 42});
+             m.state.showPeek(Peek::track(), 60);
+         }},
+        {"open", [](Models& m, NotchInputs&, ManualScheduler&) { m.state.open(); }},
+    };
+    return all;
+}
+
+// A soft wallpaper behind the notch, so the black shape and its shadow show.
+void paintBackdrop(QPainter& painter, const QRectF& area) {
+    QLinearGradient sky(area.topLeft(), area.bottomLeft());
+    sky.setColorAt(0, QColor(112, 128, 168));
+    sky.setColorAt(1, QColor(168, 178, 206));
+    painter.fillRect(area, sky);
+}
+
+QImage render(const Scene& scene) {
+    ManualScheduler clock;
+    MemorySettingsStore settings;
+    Models models(ModelServices{clock, clock, settings});
+    NotchRootView root(models);
+    root.setClock(&clock);
+    scene.setUp(models, root.inputs(), clock);
+    root.finishAnimations();
+
+    const QRectF frame = root.currentOutline().boundingRect();
+    const bool open = models.state.isOpen();
+    // Closed states share one width so that pictures of different states line up.
+    const QRectF crop = open ? QRectF(frame.left() - 40, 0, frame.width() + 80, frame.height() + 50)
+                             : QRectF(frame.center().x() - 230, 0, 460, 96);
+
+    QImage image((crop.size() * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&image);
+    paintBackdrop(painter, QRectF(QPointF(0, 0), crop.size()));
+    root.render(&painter, QPoint(0, 0), QRegion(crop.toAlignedRect()), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::load();
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: gallery OUTDIR [NAME...]\nstates:");
+        for (const Scene& scene : scenes())
+            std::fprintf(stderr, " %s", scene.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const QDir out(arguments.at(1));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "gallery: cannot create %s\n", qPrintable(out.path()));
+        return 1;
+    }
+    const QStringList wanted = arguments.mid(2);
+    int written = 0;
+    for (const Scene& scene : scenes()) {
+        const QString name = QString::fromLatin1(scene.name);
+        if (!wanted.isEmpty() && !wanted.contains(name))
+            continue;
+        const QString path = out.filePath(name + QStringLiteral(".png"));
+        if (!render(scene).save(path)) {
+            std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        ++written;
+    }
+    if (written == 0) {
+        std::fprintf(stderr, "gallery: no state matched\n");
+        return 2;
+    }
+    return 0;
+}

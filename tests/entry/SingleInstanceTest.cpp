@@ -1,7 +1,6 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -46,29 +45,28 @@ QProcessEnvironment environmentFor(const QString& busAddress, const QString& hom
     return environment;
 }
 
+// Runs a copy to its end through the shell's `timeout`, so a copy that wrongly
+// stays up is ended after a while and reported as status 124.
+int runToEnd(const QProcessEnvironment& environment) {
+    QProcess runner;
+    runner.setProcessEnvironment(environment);
+    runner.start(QStringLiteral("timeout"), {QStringLiteral("20"), QStringLiteral(TOBRIN_EXECUTABLE)});
+    if (!runner.waitForFinished(30000))
+        return -1;
+    return runner.exitStatus() == QProcess::NormalExit ? runner.exitCode() : -1;
+}
+
 void expectSecondCopyExitsAtOnce(const QProcessEnvironment& environment) {
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    // The first copy needs a moment to claim its name; poll until a second copy is turned away.
-    int exitCode = -1;
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        QProcess second;
-        second.setProcessEnvironment(environment);
-        second.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
-        if (second.waitForFinished(10000)) {
-            exitCode = second.exitCode();
-            break;
-        }
-        second.kill();
-        second.waitForFinished();
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(first.state(), QProcess::Running)
-        << "the first copy keeps running; it said: " << first.readAllStandardError().toStdString();
+    // Give the first copy time to claim its name before the second one starts.
+    first.waitForFinished(1500);
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    EXPECT_EQ(runToEnd(environment), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first copy keeps running";
     first.terminate();
     first.waitForFinished(5000);
 }

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "app/NotchShell.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/IniSettingsStore.h"
 #include "platform/linux/QtScheduler.h"
@@ -71,6 +72,13 @@ void AppDelegate::wireTimer(Models& models, SoundPlayer& sounds) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    // The panel with its root view, placed on its screen and shown.
+    m_shell = std::make_unique<NotchShell>(*m_models, *m_services.scheduler);
+    m_shell->build();
+    m_shell->place();
+    m_shell->show();
+    m_shell->setUpMouse();
+
     // Model callbacks, in launch order.
     wireMusic(*m_models, [this] { loadLyrics(); });
     wireTimer(*m_models, *m_services.sounds);
@@ -82,6 +90,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     subscribeLyrics(*m_models, this, [this] { loadLyrics(); });
 
     m_models->music.startBridge();
+
+    m_shell->observeScreens();
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -11,6 +11,7 @@
 
 class CanberraSoundPlayer;
 class IniSettingsStore;
+class NotchShell;
 class QtScheduler;
 class SoundPlayer;
 class SystemClock;
@@ -59,4 +60,5 @@ private:
     BundleInfo m_bundle;
     LinuxServices m_services;
     std::unique_ptr<Models> m_models;
+    std::unique_ptr<NotchShell> m_shell;
 };

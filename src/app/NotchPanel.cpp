@@ -1,0 +1,178 @@
+#include "NotchPanel.h"
+
+#include "platform/linux/X11Compositor.h"
+#include "platform/linux/X11WindowHints.h"
+#include "platform/linux/X11WindowShape.h"
+
+#include <QEvent>
+#include <QInputDevice>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+NotchPanel::NotchPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      m_compositor(std::make_unique<X11Compositor>()) {
+    setWindowTitle(QStringLiteral("Tobrin"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFixedSize(800, 340);
+    m_compositor->onChange = [this] { applyBounding(); };
+}
+
+NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::setContent(QWidget* content) {
+    m_content = content;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+}
+
+void NotchPanel::moveTo(const QRectF& frame) {
+    setGeometry(frame.toAlignedRect());
+}
+
+void NotchPanel::showPanel() {
+    if (!m_hinted) {
+        // The window must exist, unmapped, for the hints to be read when it maps.
+        winId();
+        X11WindowHints::keepOnEveryDesktopAbove(nativeWindow());
+        windowHandle()->installEventFilter(this);
+        m_hinted = true;
+        applyBounding();
+        applyInput();
+    }
+    show();
+    raise();
+}
+
+std::uint32_t NotchPanel::nativeWindow() const {
+    return windowHandle() ? static_cast<std::uint32_t>(windowHandle()->winId()) : 0;
+}
+
+double NotchPanel::devicePixelRatioOfWindow() const {
+    return windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+}
+
+bool NotchPanel::isTranslucent() const {
+    return m_compositor->isActive();
+}
+
+void NotchPanel::setOutline(const QPainterPath& outline) {
+    if (outline == m_outline)
+        return;
+    m_outline = outline;
+    if (!isTranslucent())
+        applyBounding();
+}
+
+void NotchPanel::applyBounding() {
+    if (!m_hinted)
+        return;
+    // With a compositor the outline keeps its anti-aliased edge; without one
+    // every transparent pixel would show black.
+    if (isTranslucent())
+        X11WindowShape::setBounding(nativeWindow(), std::nullopt);
+    else
+        X11WindowShape::setBounding(nativeWindow(), regionOf(m_outline, devicePixelRatioOfWindow()));
+}
+
+void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
+    m_inputArea = area;
+    applyInput();
+}
+
+void NotchPanel::applyInput() {
+    if (!m_hinted)
+        return;
+    const double ratio = devicePixelRatioOfWindow();
+    QRegion region;
+    if (m_inputArea) {
+        const QRectF& a = *m_inputArea;
+        region = QRegion(QRectF(a.x() * ratio, a.y() * ratio, a.width() * ratio, a.height() * ratio)
+                             .toAlignedRect()
+                             .intersected(QRect(QPoint(0, 0), size() * ratio)));
+    }
+    // The decision runs on every pointer move; the server only hears of changes.
+    if (m_appliedInput && *m_appliedInput == region)
+        return;
+    m_appliedInput = region;
+    X11WindowShape::setInput(nativeWindow(), region);
+}
+
+QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {
+    if (outline.isEmpty())
+        return {};
+    QTransform scale;
+    scale.scale(devicePixelRatio, devicePixelRatio);
+    return QRegion(scale.map(outline).toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+ScrollSample NotchPanel::scrollSample(const QWheelEvent& event) {
+    ScrollSample sample;
+    const QPoint pixels = event.pixelDelta();
+    const QInputDevice* device = event.device();
+    sample.precise = !pixels.isNull() || (device && device->type() == QInputDevice::DeviceType::TouchPad);
+    sample.momentum = event.phase() == Qt::ScrollMomentum;
+    switch (event.phase()) {
+    case Qt::NoScrollPhase:
+        sample.phase = ScrollSample::Phase::none;
+        break;
+    case Qt::ScrollBegin:
+        sample.phase = ScrollSample::Phase::began;
+        break;
+    case Qt::ScrollUpdate:
+    case Qt::ScrollMomentum:
+        sample.phase = ScrollSample::Phase::changed;
+        break;
+    case Qt::ScrollEnd:
+        sample.phase = ScrollSample::Phase::ended;
+        break;
+    }
+    // Pixel deltas are points already; a wheel's eighths of a degree count 15 a notch.
+    const QPointF delta = pixels.isNull() ? QPointF(event.angleDelta()) / 8.0 : QPointF(pixels);
+    sample.deltaX = delta.x();
+    sample.deltaY = delta.y();
+    sample.inverted = event.inverted();
+    return sample;
+}
+
+void NotchPanel::acceptFocus(bool accept) {
+    QWindow* window = windowHandle();
+    if (!window || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
+        return;
+    // Changed on the window, not the widget: the widget's flags would re-create it.
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
+    if (accept)
+        window->requestActivate();
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        if (onPointerEvent)
+            onPointerEvent();
+        break;
+    case QEvent::Wheel:
+        if (onScroll)
+            onScroll(scrollSample(*static_cast<QWheelEvent*>(event)));
+        break;
+    case QEvent::MouseButtonPress: {
+        const QWidget* target = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (target && target->testAttribute(Qt::WA_InputMethodEnabled) &&
+            (target->focusPolicy() & Qt::ClickFocus))
+            acceptFocus(true);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

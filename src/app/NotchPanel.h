@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/SwipeDetector.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPainterPath>
+#include <QWidget>
+
+class QWheelEvent;
+class X11Compositor;
+
+// The one window of the notch: a fixed 800 × 340 frameless, translucent window
+// that hangs from the top edge of a screen, stays above other windows on every
+// desktop, has no taskbar or pager entry and never takes the focus from the
+// user's window unless a text field in it is clicked.
+//
+// Only the drawn shape may cover anything: pointer events reach the panel only
+// inside the input region (the rest goes to the windows below), and without a
+// compositing manager, where translucency does not work, the window's
+// bounding shape is cut to the notch outline.
+class NotchPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    NotchPanel();
+    ~NotchPanel() override;
+
+    // The root view fills the panel.
+    void setContent(QWidget* content);
+    void moveTo(const QRectF& frame);
+    // Maps the panel above everything else; the first time also sets the
+    // window-manager hints that must be in place before mapping.
+    void showPanel();
+
+    // The drawn outline in panel coordinates, for the bounding shape.
+    void setOutline(const QPainterPath& outline);
+    // Where the panel takes pointer events, in panel coordinates; none lets
+    // every event through.
+    void setInputArea(const std::optional<QRectF>& area);
+    bool isTranslucent() const;
+
+    // Turns a wheel event into what the swipe detector reads.
+    static ScrollSample scrollSample(const QWheelEvent& event);
+    // The outline as whole device pixels; a pixel belongs to it when the
+    // outline covers its centre.
+    static QRegion regionOf(const QPainterPath& outline, double devicePixelRatio);
+
+    // Events the panel itself receives: pointer moves and scrolling.
+    std::function<void()> onPointerEvent;
+    std::function<void(const ScrollSample&)> onScroll;
+
+    // Lets the window take the keyboard focus, for a text field; given up again
+    // when the notch closes.
+    void acceptFocus(bool accept);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyBounding();
+    void applyInput();
+    std::uint32_t nativeWindow() const;
+    double devicePixelRatioOfWindow() const;
+
+    std::unique_ptr<X11Compositor> m_compositor;
+    QWidget* m_content = nullptr;
+    QPainterPath m_outline;
+    std::optional<QRectF> m_inputArea;
+    std::optional<QRegion> m_appliedInput;
+    bool m_hinted = false;
+};

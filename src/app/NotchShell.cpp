@@ -1,0 +1,110 @@
+#include "NotchShell.h"
+
+#include "app/NotchPanel.h"
+#include "app/NotchPlacement.h"
+#include "app/PlaceholderRootView.h"
+#include "app/PointerController.h"
+#include "core/Models.h"
+#include "platform/linux/EwmhActiveWindowInfo.h"
+#include "platform/linux/XcbPointerSource.h"
+#include "platform/linux/XkbKeyboardState.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+NotchShell::NotchShell(Models& models, Scheduler& scheduler)
+    : m_models(models), m_scheduler(scheduler), m_pointerSource(std::make_unique<XcbPointerSource>()),
+      m_keyboard(std::make_unique<XkbKeyboardState>()), m_windows(std::make_unique<EwmhActiveWindowInfo>()),
+      m_placement(std::make_unique<NotchPlacement>(models)) {
+    m_pointer = std::make_unique<PointerController>(
+        models, *m_placement, scheduler,
+        PointerController::Inputs{*m_pointerSource, *m_keyboard, *m_windows});
+}
+
+NotchShell::~NotchShell() = default;
+
+template <typename View> void NotchShell::host(View* view) {
+    m_panel->setContent(view);
+    m_currentOutline = [view] { return view->currentOutline(); };
+    connect(view, &View::outlineChanged, this, &NotchShell::outlineChanged);
+    outlineChanged();
+}
+
+void NotchShell::build() {
+    m_panel = std::make_unique<NotchPanel>();
+    host(new PlaceholderRootView(m_models));
+
+    m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
+    m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };
+    m_panel->onScroll = [this](const ScrollSample& sample) { m_pointer->scrolled(sample); };
+    connect(&m_models.state, &NotchState::isOpenChanged, this, [this](bool isOpen) {
+        if (!isOpen)
+            m_panel->acceptFocus(false);
+    });
+}
+
+void NotchShell::outlineChanged() {
+    m_panel->setOutline(m_currentOutline());
+    // The shape changed under the pointer: click-through and hover follow at once.
+    m_pointer->pointerMoved();
+}
+
+void NotchShell::updateInputArea(bool takesMouse) {
+    if (!takesMouse) {
+        m_panel->setInputArea(std::nullopt);
+        return;
+    }
+    const QRectF area = NotchGeometry::grown(m_placement->shapeRect(), NotchGeometry::hitMargin);
+    m_panel->setInputArea(area.translated(-QPointF(m_panel->pos())));
+}
+
+void NotchShell::place() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<ScreenInfo> infos;
+    std::optional<std::size_t> primary;
+    for (QScreen* screen : screens) {
+        if (screen == QGuiApplication::primaryScreen())
+            primary = infos.size();
+        infos.push_back({screen->geometry(), screen->availableGeometry()});
+    }
+    if (const std::optional<QRectF> frame = m_placement->place(infos, primary))
+        m_panel->moveTo(*frame);
+    m_pointer->pointerMoved();
+}
+
+void NotchShell::show() {
+    m_panel->showPanel();
+}
+
+void NotchShell::setUpMouse() {
+    m_pointer->setUpMouse();
+}
+
+void NotchShell::observeScreens() {
+    auto* application = qGuiApp;
+    connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        placeSoon();
+    });
+    connect(application, &QGuiApplication::screenRemoved, this, &NotchShell::placeSoon);
+    connect(application, &QGuiApplication::primaryScreenChanged, this, &NotchShell::placeSoon);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void NotchShell::watchScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, &NotchShell::placeSoon);
+    connect(screen, &QScreen::availableGeometryChanged, this, &NotchShell::placeSoon);
+}
+
+void NotchShell::placeSoon() {
+    // One change of arrangement brings several signals; place once after them.
+    if (m_placePending)
+        return;
+    m_placePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placePending = false;
+        place();
+    });
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// The keyboard's lock state as the whole session sees it.
+class KeyboardState {
+public:
+    virtual ~KeyboardState() = default;
+    virtual bool capsLock() const = 0;
+
+    // Called on the main thread when caps lock may have changed.
+    std::function<void()> onChange;
+};

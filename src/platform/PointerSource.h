@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointF>
+
+// Where the pointer is anywhere on the desktop, whichever window it is over,
+// in the device-independent coordinates of the screens' geometry (y downwards).
+class PointerSource {
+public:
+    virtual ~PointerSource() = default;
+    virtual QPointF position() const = 0;
+
+    // Called on the main thread soon after the pointer moved, over any window.
+    std::function<void()> onMove;
+};

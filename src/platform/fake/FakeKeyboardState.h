@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/KeyboardState.h"
+
+class FakeKeyboardState final : public KeyboardState {
+public:
+    bool capsLock() const override { return m_capsLock; }
+
+    void setCapsLock(bool on, bool notify = true) {
+        m_capsLock = on;
+        if (notify && onChange)
+            onChange();
+    }
+
+private:
+    bool m_capsLock = false;
+};

@@ -1,0 +1,107 @@
+// Cost of a new cover on the reader thread: base64, image decoding and the
+// album colour. None of this runs on the main thread; there the model only
+// assigns the finished values.
+
+#include "core/nowplaying/BridgeReader.h"
+#include "core/nowplaying/NowPlaying.h"
+
+#include <random>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A photo-like cover: smooth colour gradients with some grain, so the encoders
+// produce files of a realistic size.
+QImage cover(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    std::mt19937 random(side);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int r = 40 + 180 * x / side + grain(random);
+            const int g = 60 + 100 * y / side + grain(random);
+            const int b = 200 - 150 * (x + y) / (2 * side) + grain(random);
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+struct Sample {
+    const char* name;
+    QByteArray base64;
+};
+
+const Sample& sample(int which) {
+    static const Sample samples[] = {
+        {"jpeg 3000x3000", encoded(cover(3000), "JPEG").toBase64()},
+        {"png 600x600", encoded(cover(600), "PNG").toBase64()},
+    };
+    return samples[which];
+}
+
+void decodeAndTint(benchmark::State& state) {
+    const Sample& input = sample(static_cast<int>(state.range(0)));
+    state.SetLabel(input.name);
+    for (auto _ : state) {
+        const QImage image = BridgeReader::decodeArtwork(input.base64);
+        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+    }
+}
+BENCHMARK(decodeAndTint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The album colour of the decoded cover, as the reader computes it.
+void tint(benchmark::State& state) {
+    const Sample& input = sample(static_cast<int>(state.range(0)));
+    state.SetLabel(input.name);
+    const QImage image = BridgeReader::decodeArtwork(input.base64);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+}
+BENCHMARK(tint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The album colour of a full-size 3000-pixel picture, for comparison: what
+// the reader would pay without decoding covers at display size.
+void tintFullSize(benchmark::State& state) {
+    const QImage image = cover(3000).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+}
+BENCHMARK(tintFullSize)->Unit(benchmark::kMillisecond);
+
+// One whole record line with its cover through the reader: JSON, base64, decoding, colour.
+void consumeRecord(benchmark::State& state) {
+    const Sample& input = sample(static_cast<int>(state.range(0)));
+    state.SetLabel(input.name);
+    const QByteArray line = R"({"title":"Song","artist":"Band","artKey":"Song|Band|1","playing":1,"art":")" +
+                            input.base64 + "\"}\n";
+    BridgeReader reader;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.consume(line));
+}
+BENCHMARK(consumeRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Image format plugins (JPEG) are found through the application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,10 +2,13 @@
 # It prints nothing and leaves standard input alone: both streams belong to the library.
 use strict;
 use warnings;
+use File::Spec;
 require DynaLoader;
 
 my $library = shift @ARGV;
 exit 1 unless defined $library && length $library;
+# dlopen searches the system folders for a name without a slash; a file given by name is meant.
+$library = File::Spec->rel2abs($library) if -e $library;
 my $handle = DynaLoader::dl_load_file($library, 0) or exit 1;
 my $symbol = DynaLoader::dl_find_symbol($handle, 'tobrin_stream') or exit 1;
 my $stream = DynaLoader::dl_install_xsub('main::tobrin_stream', $symbol, $library);

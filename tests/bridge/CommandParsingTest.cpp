@@ -1,0 +1,133 @@
+#include "Artwork.h"
+#include "Command.h"
+#include "Text.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tobrin::bridge {
+namespace {
+
+using namespace std::string_literals;
+
+struct CommandCase {
+    const char* name;
+    std::string piece;
+    CommandKind kind;
+    double seconds = 0;
+};
+
+TEST(CommandParsing, TrimsAndMatchesExactly) {
+    const CommandCase cases[] = {
+        {"plain", "toggle\n", CommandKind::Toggle},
+        {"blanks around", "  \ttoggle \r\n", CommandKind::Toggle},
+        {"unicode blanks around", "\u00a0\u3000pause\u2028\n", CommandKind::Pause},
+        {"capital letter", "Toggle\n", CommandKind::Ignored},
+        {"inner blank", "to ggle\n", CommandKind::Ignored},
+        {"play", "play", CommandKind::Play},
+        {"next", "next\n", CommandKind::Next},
+        {"prev", "prev\n", CommandKind::Previous},
+        {"refresh", "refresh\n", CommandKind::Refresh},
+        {"stop is never a command", "stop\n", CommandKind::Ignored},
+        {"invalid utf-8", "play\xff\n", CommandKind::Ignored},
+        {"cut inside a character", "pause\xc3", CommandKind::Ignored},
+        {"empty", "\n", CommandKind::Ignored},
+        {"seek", "seek 12.5\n", CommandKind::Seek, 12.5},
+        {"seek alone", "seek\n", CommandKind::Ignored},
+        {"seek with trailing blank only", "seek \n", CommandKind::Ignored},
+        {"seek without a number", "seek x\n", CommandKind::Seek, 0},
+        {"seek with extra blanks", "seek    7\n", CommandKind::Seek, 7},
+        {"seek with a suffix", "seek 61.24s\n", CommandKind::Seek, 61.24},
+        {"seek with a comma", "seek 12,5\n", CommandKind::Seek, 12},
+        {"seek needs the blank", "seek12\n", CommandKind::Ignored},
+    };
+    for (const auto& c : cases) {
+        const Command command = parseCommand(c.piece);
+        EXPECT_EQ(command.kind, c.kind) << c.name;
+        EXPECT_DOUBLE_EQ(command.seconds, c.seconds) << c.name;
+    }
+}
+
+TEST(CommandParsing, LenientNumbers) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12.5", 12.5}, {"  3", 3}, {"+4", 4},   {"-2.5", -2.5}, {".5", 0.5},    {"5.", 5},
+        {"1e3", 1000},  {"1e", 1},  {"7abc", 7}, {"abc", 0},     {"", 0},        {"-", 0},
+        {"inf", 0},     {"nan", 0}, {"0x10", 0}, {"1e-999", 0},  {"\u00a09", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(parseLenientNumber(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_TRUE(std::isinf(parseLenientNumber("1e999")));
+}
+
+TEST(CommandParsing, LongLinesArriveInPiecesOf255Bytes) {
+    LineSplitter splitter;
+    const std::string longLine = std::string(255, 'x') + "next\n";
+    auto pieces = splitter.feed(longLine.substr(0, 100));
+    EXPECT_TRUE(pieces.empty());
+    pieces = splitter.feed(longLine.substr(100) + "play\npau");
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], std::string(255, 'x'));
+    EXPECT_EQ(pieces[1], "next\n");
+    EXPECT_EQ(pieces[2], "play\n");
+    EXPECT_EQ(parseCommand(pieces[1]).kind, CommandKind::Next);
+    // A line of exactly 255 bytes leaves its line feed as an empty piece of its own.
+    pieces = splitter.feed("se\n" + std::string(255, 'y') + "\n");
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], "pause\n");
+    EXPECT_EQ(pieces[2], "\n");
+    EXPECT_FALSE(splitter.finish());
+    splitter.feed("toggle");
+    EXPECT_EQ(splitter.finish(), "toggle");
+}
+
+TEST(Base64, RoundTripsEveryPaddingLength) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xff\x00\xfe"s, "/wD+"}};
+    for (const auto& c : cases) {
+        std::string encoded;
+        appendBase64(encoded, c.bytes);
+        EXPECT_EQ(encoded, c.text);
+        EXPECT_EQ(decodeBase64(c.text), c.bytes);
+    }
+    EXPECT_FALSE(decodeBase64("Zm9v!"));
+    EXPECT_FALSE(decodeBase64("Z"));
+    EXPECT_FALSE(decodeBase64("Zg==Zg=="));
+}
+
+TEST(Artwork, UrlsNameWhatTheBridgeMayRead) {
+    const struct {
+        const char* url;
+        ArtworkScheme scheme;
+        const char* path;
+    } cases[] = {
+        {"file:///tmp/cover%20art.png", ArtworkScheme::File, "/tmp/cover art.png"},
+        {"file://localhost/tmp/a.png", ArtworkScheme::File, "/tmp/a.png"},
+        {"FILE:///tmp/a.png?size=3", ArtworkScheme::File, "/tmp/a.png"},
+        {"file://otherhost/tmp/a.png", ArtworkScheme::None, ""},
+        {"file:///tmp/%00.png", ArtworkScheme::None, ""},
+        {"file:///tmp/%zz.png", ArtworkScheme::None, ""},
+        {"https://example.org/a.jpg", ArtworkScheme::Http, ""},
+        {"HTTP://example.org/a.jpg", ArtworkScheme::Http, ""},
+        {"data:image/png;base64,AAAA", ArtworkScheme::Data, ""},
+        {"ftp://example.org/a.jpg", ArtworkScheme::None, ""},
+        {"/tmp/a.png", ArtworkScheme::None, ""},
+    };
+    for (const auto& c : cases) {
+        const ArtworkLocation location = locateArtwork(c.url);
+        EXPECT_EQ(location.scheme, c.scheme) << c.url;
+        EXPECT_EQ(location.path, c.path) << c.url;
+    }
+    EXPECT_EQ(decodeDataUrl("data:image/png;base64,Zm9v"), "foo");
+    EXPECT_EQ(decodeDataUrl("data:,a%20b"), "a b");
+    EXPECT_FALSE(decodeDataUrl("data:image/png;base64"));
+}
+
+} // namespace
+} // namespace tobrin::bridge

@@ -1,0 +1,60 @@
+#include "DbusDaemon.h"
+
+namespace tobrin::test {
+
+namespace {
+
+constexpr const char* daemonProgram = "/usr/bin/dbus-daemon";
+
+std::string configuration(const std::string& folder) {
+    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" +
+           folder + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}
+
+} // namespace
+
+DbusDaemon::~DbusDaemon() {
+    stop();
+}
+
+bool DbusDaemon::start() {
+    if (!m_folder.isValid() || !m_folder.writeFile("bus.conf", configuration(m_folder.path()))) {
+        m_error = "cannot write the bus configuration";
+        return false;
+    }
+    ChildProcess::Options options;
+    // The daemon complains on standard error when it may not raise its file limit; that is noise.
+    options.captureError = false;
+    options.input = ChildProcess::Input::Null;
+    const std::vector<std::string> arguments{"--config-file=" + m_folder.filePath("bus.conf"),
+                                             "--print-address=1", "--nofork", "--nopidfile"};
+    if (!m_process.start(daemonProgram, arguments, options)) {
+        m_error = std::string("cannot start ") + daemonProgram;
+        return false;
+    }
+    auto line = m_process.readLine(std::chrono::milliseconds(5000));
+    if (!line || line->empty()) {
+        m_error = "dbus-daemon printed no address";
+        return false;
+    }
+    m_address = *line;
+    return true;
+}
+
+void DbusDaemon::stop() {
+    m_process.stop();
+}
+
+} // namespace tobrin::test

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/KeyMonitor.h"
+#include "platform/Scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class ActiveWindow;
+class DisplayInhibitor;
+class KeyCovers;
+class PipedProcess;
+class ProcessStarter;
+class SessionEvents;
+
+// Everything outside the process that a keyboard lock works with.
+struct KeyLockServices {
+    ProcessStarter& processes;
+    KeyCovers& covers;
+    KeyMonitor& keys;
+    SessionEvents& session;
+    DisplayInhibitor& display;
+    ActiveWindow& activeWindow;
+};
+
+// Locks the keyboard for a short while so the user can wipe it: covers fill
+// every screen, key presses are swallowed and counted, and the pointer keeps
+// working. A separate shell process kills us if we stop sending heartbeats,
+// so a hung application never leaves the user without a keyboard.
+class KeyboardLock final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double shortestLock = 1;
+    static constexpr double longestLock = 300;
+    static constexpr double heartbeatPeriod = 0.5;
+
+    // Without services every lock is refused as if the helper could not start.
+    KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
+                 QObject* parent = nullptr);
+    ~KeyboardLock() override;
+
+    std::optional<Instant> end() const { return m_end; }
+    double total() const { return m_total; }
+    QString problem() const { return m_problem; }
+    int ignored() const { return m_ignored; }
+    bool hasFocus() const { return m_hasFocus; }
+    const std::vector<QRect>& lockedFrames() const { return m_lockedFrames; }
+
+    bool isLocked() const { return m_end.has_value(); }
+    double remaining(Instant at) const;
+
+    void lock(double seconds);
+    void unlock();
+
+    // The watchdog the lock runs beside the application: bash with this script,
+    // named "tobrin-keys", given our process id.
+    static QString helperScript();
+    static QStringList helperArguments(qint64 parentPid);
+
+    std::function<void()> onLock;
+    std::function<void()> onUnlock;
+
+signals:
+    // Any of end, total, problem, ignored or hasFocus changed.
+    void changed();
+
+private:
+    bool startWatcher();
+    void beat();
+    void takeFocus();
+    bool consume(KeyEventKind kind, bool autoRepeat);
+    void screensChanged();
+    void send(const QByteArray& line);
+
+    Clock& m_clock;
+    Scheduler& m_scheduler;
+    const KeyLockServices* m_services;
+
+    std::optional<Instant> m_end;
+    double m_total = 0;
+    QString m_problem;
+    int m_ignored = 0;
+    bool m_hasFocus = true;
+    std::vector<QRect> m_lockedFrames;
+    TaskHandle m_tick;
+    std::unique_ptr<PipedProcess> m_watcher;
+    std::optional<std::uintptr_t> m_previousWindow;
+    bool m_coversShown = false;
+};

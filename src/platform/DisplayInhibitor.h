@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Keeps the display from blanking or locking while held.
+class DisplayInhibitor {
+public:
+    virtual ~DisplayInhibitor() = default;
+    // Holding twice keeps one hold.
+    virtual void hold(const QString& reason) = 0;
+    virtual void release() = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+// Moments at which the user is no longer at this session's screen.
+enum class SessionEvent { willSleep, displaySlept, sessionInactive, screenLocked };
+
+class SessionEvents {
+public:
+    virtual ~SessionEvents() = default;
+    // Set once by the owner; called on the main thread.
+    std::function<void(SessionEvent)> onEvent;
+};

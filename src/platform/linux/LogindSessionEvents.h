@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/SessionEvents.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+class QDBusMessage;
+
+// Sleep, screen lock and user switching, as logind (system bus) and the
+// desktop's screen saver (session bus) announce them. Only the owners of the
+// well-known names are listened to, so another program on the bus cannot end
+// a keyboard lock by sending look-alike signals.
+class LogindSessionEvents final : public QObject, public SessionEvents {
+    Q_OBJECT
+
+public:
+    LogindSessionEvents(QDBusConnection system, QDBusConnection session, QObject* parent = nullptr);
+
+private slots:
+    void prepareForSleep(bool starting);
+    void sessionLocked();
+    void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                  const QStringList& invalidated);
+    void screenSaverActiveChanged(bool active);
+
+private:
+    void followSession(const QString& path);
+    void post(SessionEvent event);
+
+    QDBusConnection m_system;
+    QDBusConnection m_session;
+    QString m_sessionPath;
+};

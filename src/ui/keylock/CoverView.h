@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRectF>
+#include <QTimer>
+#include <QWidget>
+
+class Clock;
+class KeyboardLock;
+
+// The main screen's cover while the keyboard is locked: the countdown ring,
+// the swallowed key presses and a way out.
+class CoverView final : public QWidget {
+    Q_OBJECT
+
+public:
+    CoverView(KeyboardLock& lock, const Clock& clock, QWidget* parent = nullptr);
+
+    // Where "Unlock now" is, for the click and for tests.
+    QRectF unlockButtonRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Layout {
+        QRectF ring;
+        double textTop;
+        QRectF button;
+    };
+    Layout layout() const;
+
+    KeyboardLock& m_lock;
+    const Clock& m_clock;
+    QTimer m_redraw;
+    bool m_pressed = false;
+};

@@ -37,24 +37,8 @@ void AppDelegate::wireMusic(Models& models, std::function<void()> loadLyrics) {
     models.music.onIdentityChange = std::move(loadLyrics);
 }
 
-void AppDelegate::loadLyrics(Models& models) {
-    if (!models.state.lyricsActive()) {
-        models.lyrics.clear();
-        return;
-    }
-    models.lyrics.load(models.music.title(), models.music.artist(), models.music.album(),
-                       models.music.duration());
-}
-
 void AppDelegate::loadLyrics() {
     loadLyrics(*m_models);
-}
-
-void AppDelegate::subscribeLyrics(Models& models, QObject* context, std::function<void()> loadLyrics) {
-    // Only later changes count: the value stored at launch asks for nothing.
-    QObject::connect(
-        &models.state, &NotchState::lyricsOnChanged, context,
-        [loadLyrics = std::move(loadLyrics)] { loadLyrics(); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::wireTimer(Models& models, SoundPlayer& sounds) {

@@ -59,6 +59,8 @@ public:
     const QList<LyricLine>& lines() const { return m_lines; }
     const QString& key() const { return m_key; }
     Instant waitUntil() const { return m_waitUntil; }
+    // Every finished lookup of this run, by key.
+    const QHash<QString, Found>& cache() const { return m_cache; }
 
     bool hasSynced() const { return m_status == Status::synced && !m_lines.isEmpty(); }
     // The line to highlight at this position of the song; lines light up 0.15 s early.

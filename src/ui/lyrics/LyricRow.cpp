@@ -1,0 +1,14 @@
+#include "LyricRow.h"
+
+#include "CurrentLyric.h"
+
+#include <QHBoxLayout>
+
+LyricRow::LyricRow(Models& models, QWidget* parent)
+    : QWidget(parent), m_line(new CurrentLyric(models, fontSize, Qt::white, this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(int(sidePadding), 0, int(sidePadding), 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_line);
+    setFixedHeight(int(rowHeight));
+}

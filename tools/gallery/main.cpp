@@ -155,7 +155,7 @@ void paintBackdrop(QPainter& painter, const QRectF& area) {
 QImage render(const Scene& scene) {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models(ModelServices{clock, clock, settings});
+    Models models(ModelServices{clock, clock, settings, nullptr, {}, {}});
     NotchRootView root(models);
     root.setClock(&clock);
     scene.setUp(models, root.inputs(), clock);

@@ -199,52 +199,68 @@ void ClosedView::paintLabel(QPainter& painter, const QRectF& rect, const QString
     painter.restore();
 }
 
+namespace {
+
+QFont rowFont(const RowText& text) {
+    return Fonts::ui(rowTextSize, text.semibold ? QFont::DemiBold : QFont::Normal);
+}
+
+// Below this the second text would be little more than an ellipsis.
+constexpr double shortestSecond = 24;
+
+} // namespace
+
+double ClosedView::FittedRow::width() const {
+    return firstWidth + (second.isEmpty() ? 0 : rowSpacing + secondWidth);
+}
+
+ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
+    FittedRow fitted;
+    const QFontMetricsF firstMetrics(rowFont(row.first));
+    fitted.first = row.first.text;
+    fitted.firstWidth = firstMetrics.horizontalAdvance(fitted.first);
+    if (!row.second) {
+        if (fitted.firstWidth > available) {
+            fitted.first = firstMetrics.elidedText(fitted.first, Qt::ElideRight, available);
+            fitted.firstWidth = firstMetrics.horizontalAdvance(fitted.first);
+        }
+        return fitted;
+    }
+    const QFontMetricsF secondMetrics(rowFont(*row.second));
+    fitted.second = row.second->text;
+    fitted.secondWidth = secondMetrics.horizontalAdvance(fitted.second);
+    if (fitted.width() <= available)
+        return fitted;
+    const double forSecond = available - fitted.firstWidth - rowSpacing;
+    if (forSecond >= shortestSecond) {
+        const Qt::TextElideMode mode = row.second->elideMiddle ? Qt::ElideMiddle : Qt::ElideRight;
+        fitted.second = secondMetrics.elidedText(fitted.second, mode, forSecond);
+        fitted.secondWidth = secondMetrics.horizontalAdvance(fitted.second);
+        return fitted;
+    }
+    fitted.second.clear();
+    fitted.secondWidth = 0;
+    fitted.first = firstMetrics.elidedText(fitted.first, Qt::ElideRight, available);
+    fitted.firstWidth = firstMetrics.horizontalAdvance(fitted.first);
+    return fitted;
+}
+
 void ClosedView::paintRow(QPainter& painter, const Row& row) const {
     if (row.kind != RowKind::peek)
         return;
     const QRectF area = rowRect();
-    const auto fontFor = [](const RowText& text) {
-        return Fonts::ui(rowTextSize, text.semibold ? QFont::DemiBold : QFont::Normal);
-    };
-    const QFont firstFont = fontFor(row.first);
-    const QFontMetricsF firstMetrics(firstFont);
-    double firstWidth = firstMetrics.horizontalAdvance(row.first.text);
-    QString first = row.first.text;
-    QString second;
-    double secondWidth = 0;
-    QFont secondFont;
-    if (row.second) {
-        secondFont = fontFor(*row.second);
-        second = row.second->text;
-        secondWidth = QFontMetricsF(secondFont).horizontalAdvance(second);
-    }
-    const double spacing = row.second ? rowSpacing : 0;
-    const double available = area.width();
-    // When the two do not fit, the second gives way first; the first is cut
-    // only when it alone is too wide.
-    if (firstWidth + spacing + secondWidth > available) {
-        const double forSecond = available - firstWidth - spacing;
-        if (row.second && forSecond >= 24) {
-            const Qt::TextElideMode mode = row.second->elideMiddle ? Qt::ElideMiddle : Qt::ElideRight;
-            second = QFontMetricsF(secondFont).elidedText(second, mode, forSecond);
-            secondWidth = QFontMetricsF(secondFont).horizontalAdvance(second);
-        } else {
-            second.clear();
-            secondWidth = 0;
-            first = firstMetrics.elidedText(first, Qt::ElideRight, available);
-            firstWidth = firstMetrics.horizontalAdvance(first);
-        }
-    }
-    const double total = firstWidth + (second.isEmpty() ? 0 : spacing + secondWidth);
-    double x = area.left() + (available - total) / 2;
-    const double baseline = area.center().y() + (firstMetrics.ascent() - firstMetrics.descent()) / 2;
+    const FittedRow fitted = fitRow(row, area.width());
+    const QFont firstFont = rowFont(row.first);
+    const QFontMetricsF metrics(firstFont);
+    double x = area.left() + (area.width() - fitted.width()) / 2;
+    const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.setFont(firstFont);
     painter.setPen(row.first.color);
-    painter.drawText(QPointF(x, baseline), first);
-    if (second.isEmpty())
+    painter.drawText(QPointF(x, baseline), fitted.first);
+    if (fitted.second.isEmpty())
         return;
-    x += firstWidth + spacing;
-    painter.setFont(secondFont);
+    x += fitted.firstWidth + rowSpacing;
+    painter.setFont(rowFont(*row.second));
     painter.setPen(row.second->color);
-    painter.drawText(QPointF(x, baseline), second);
+    painter.drawText(QPointF(x, baseline), fitted.second);
 }

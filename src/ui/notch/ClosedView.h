@@ -27,6 +27,18 @@ public:
 
     bool isCountingDown() const { return m_countdownTick.isActive(); }
 
+    // The two texts of a row as drawn in this width: when they do not fit,
+    // the second gives way first, and the first is cut only when it alone is
+    // too wide.
+    struct FittedRow {
+        QString first;
+        QString second;
+        double firstWidth = 0;
+        double secondWidth = 0;
+        double width() const;
+    };
+    static FittedRow fitRow(const Row& row, double available);
+
     QRectF leftSlotRect() const;
     QRectF rightSlotRect() const;
     QRectF rowRect() const;

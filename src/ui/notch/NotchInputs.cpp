@@ -20,6 +20,12 @@ NotchInputs::NotchInputs(Models& models, QObject* parent) : QObject(parent), m_m
     connect(&state, &NotchState::accentNameChanged, this, notify);
     connect(&state, &NotchState::quietChanged, this, notify);
     connect(&models.timer, &TimerModel::changed, this, notify);
+    connect(&models.music, &NowPlaying::titleChanged, this, notify);
+    connect(&models.music, &NowPlaying::artistChanged, this, notify);
+    connect(&models.music, &NowPlaying::isPlayingChanged, this, notify);
+    connect(&models.music, &NowPlaying::artworkChanged, this, notify);
+    connect(&models.lyrics, &Lyrics::changed, this, notify);
+    connect(&models.keys, &KeyboardLock::changed, this, notify);
 }
 
 NotchState& NotchInputs::state() const {
@@ -34,8 +40,11 @@ Instant NotchInputs::now() const {
 
 Live NotchInputs::live() const {
     Live live = m_models.live();
-    if (m_sampleMusic)
-        live.music = !m_sampleMusic->title.isEmpty() && m_sampleMusic->isPlaying && !m_models.state.quiet();
+    const NotchState& state = m_models.state;
+    if (m_sampleMusic) {
+        live.music = !m_sampleMusic->title.isEmpty() && m_sampleMusic->isPlaying && !state.quiet();
+        live.lyric = live.music && state.lyricsActive() && state.lyricsBelow() && m_models.lyrics.hasSynced();
+    }
     if (m_sampleKeys)
         live.locked = m_sampleKeys->isLocked;
     return live;
@@ -44,20 +53,20 @@ Live NotchInputs::live() const {
 MusicValues NotchInputs::music() const {
     if (m_sampleMusic)
         return *m_sampleMusic;
-    return {};
+    const NowPlaying& music = m_models.music;
+    return {music.title(), music.artist(), music.artwork(), music.isPlaying(), music.artTint()};
 }
 
-KeysValues NotchInputs::keys() const {
+bool NotchInputs::keysLocked() const {
     if (m_sampleKeys)
-        return *m_sampleKeys;
-    return {};
+        return m_sampleKeys->isLocked;
+    return m_models.keys.isLocked();
 }
 
 double NotchInputs::keysRemaining(Instant at) const {
-    const KeysValues lock = keys();
-    if (!lock.isLocked)
-        return 0;
-    return std::max(0.0, lock.end - at);
+    if (m_sampleKeys)
+        return m_sampleKeys->isLocked ? std::max(0.0, m_sampleKeys->end - at) : 0.0;
+    return m_models.keys.remaining(at);
 }
 
 QColor NotchInputs::tint() const {

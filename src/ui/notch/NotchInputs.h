@@ -22,7 +22,7 @@ struct MusicValues {
     std::optional<QColor> artTint;
 };
 
-// The cleaning lock as the notch shows it.
+// A cleaning lock the gallery and tests stand in for the real one.
 struct KeysValues {
     bool isLocked = false;
     Instant end = 0;
@@ -30,8 +30,9 @@ struct KeysValues {
 
 // The one place where the notch views read the models: every value they show
 // comes through here, and `changed` fires whenever any model they read
-// publishes a change. Models that are not part of the program yet read as
-// idle; the gallery and the tests can stand in sample values for them.
+// publishes a change. The gallery and the tests can stand in sample values for
+// the song and the keyboard lock, whose real models need a running player or
+// an X server.
 class NotchInputs final : public QObject {
     Q_OBJECT
 
@@ -47,7 +48,7 @@ public:
 
     Live live() const;
     MusicValues music() const;
-    KeysValues keys() const;
+    bool keysLocked() const;
     double keysRemaining(Instant at) const;
     QColor tint() const;
 

@@ -316,7 +316,7 @@ void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (m_inputs->keys().isLocked)
+    if (m_inputs->keysLocked())
         m_models.state.open(Tab::clean);
     else
         m_models.state.open();

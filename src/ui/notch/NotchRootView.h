@@ -50,6 +50,9 @@ public:
 
     // Puts every animated value at its target at once.
     void finishAnimations();
+    // Moves the animations on by this much time without waiting for frames,
+    // for tests and the gallery.
+    void advanceAnimations(double seconds) { m_animator.advance(seconds); }
 
 signals:
     // The outline changed; emitted on every animation step.

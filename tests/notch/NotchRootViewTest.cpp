@@ -1,0 +1,157 @@
+#include "ui/notch/NotchRootView.h"
+
+#include "ViewFixture.h"
+#include "ui/notch/ClosedView.h"
+#include "ui/widgets/EQBars.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct NotchRootViewTest : ViewFixture {
+    NotchRootView root{models};
+
+    NotchRootViewTest() {
+        root.setClock(&clock);
+        root.show();
+    }
+
+    NotchInputs& inputs() { return root.inputs(); }
+    QRectF outline() const { return root.currentOutline().boundingRect(); }
+
+    // Every drawn pixel must lie inside the outline (or on its antialiased
+    // edge); outside it only the black shadow may show.
+    int pixelsOutsideOutline() {
+        QImage image(root.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPainterPath shape = root.currentOutline();
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb colour = image.pixel(x, y);
+                if (qAlpha(colour) == 0 || (qRed(colour) == 0 && qGreen(colour) == 0 && qBlue(colour) == 0))
+                    continue;
+                const QRectF pixel(x - 0.5, y - 0.5, 2, 2);
+                if (!shape.intersects(pixel))
+                    ++outside;
+            }
+        }
+        return outside;
+    }
+};
+
+TEST_F(NotchRootViewTest, HangsTheShapeFromTheMiddleOfTheTopEdge) {
+    EXPECT_EQ(root.size(), QSize(800, 340));
+    models.state.setNotchSize({185, 32});
+    root.finishAnimations();
+    EXPECT_EQ(outline(), QRectF(307.5, 0, 185, 32));
+
+    models.timer.start(60);
+    root.finishAnimations();
+    EXPECT_EQ(outline(), QRectF(255.5, 0, 289, 32));
+
+    models.state.open();
+    root.finishAnimations();
+    EXPECT_EQ(outline(), QRectF(66, 0, 668, 226));
+    EXPECT_TRUE(root.openView()->isVisible());
+    EXPECT_EQ(root.openView()->geometry(), QRect(80, 0, 640, 226));
+    EXPECT_FALSE(root.closedView().isVisible());
+}
+
+TEST_F(NotchRootViewTest, APeekGrowsTheShapeOnASpringAndReportsEveryStep) {
+    root.finishAnimations();
+    QSignalSpy outlineSpy(&root, &NotchRootView::outlineChanged);
+    models.state.showPeek(Peek::track(), 3);
+    EXPECT_TRUE(root.isAnimating());
+    EXPECT_EQ(root.targetGeometry().frame(), QSizeF(332, 66));
+
+    double previousHeight = outline().height();
+    for (int i = 0; i < 6; ++i) {
+        root.advanceAnimations(1.0 / 60);
+        EXPECT_GT(outline().height(), previousHeight);
+        previousHeight = outline().height();
+    }
+    EXPECT_EQ(outlineSpy.count(), 6);
+    EXPECT_LT(outline().height(), 66);
+
+    for (int i = 0; i < 120 && root.isAnimating(); ++i)
+        root.advanceAnimations(1.0 / 60);
+    EXPECT_FALSE(root.isAnimating());
+    EXPECT_EQ(outline(), QRectF(234, 0, 332, 66));
+}
+
+TEST_F(NotchRootViewTest, ContentNeverShowsOutsideTheShapeWhileItGrows) {
+    inputs().setSampleMusic(song());
+    root.finishAnimations();
+    models.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 8);
+    root.advanceAnimations(0.03);
+    ASSERT_TRUE(root.isAnimating());
+    ASSERT_LT(outline().height(), 60) << "the row must still be partly outside the shape";
+    EXPECT_EQ(pixelsOutsideOutline(), 0);
+}
+
+TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {
+    inputs().setSampleMusic(song());
+    root.finishAnimations();
+    auto* bars = root.closedView().findChild<EQBars*>();
+    ASSERT_TRUE(bars->isTicking());
+
+    models.state.open();
+    root.advanceAnimations(0.1);
+    EXPECT_FALSE(root.closedView().isVisible());
+    EXPECT_FALSE(bars->isTicking()) << "the closed notch stops its bars while the card shows";
+    EXPECT_EQ(pixelsOutsideOutline(), 0);
+
+    for (int i = 0; i < 120 && root.isAnimating(); ++i)
+        root.advanceAnimations(1.0 / 60);
+    EXPECT_TRUE(root.openView()->isVisible());
+
+    models.state.close();
+    root.finishAnimations();
+    EXPECT_TRUE(root.closedView().isVisible());
+    EXPECT_TRUE(bars->isTicking());
+}
+
+TEST_F(NotchRootViewTest, TheOpenShapeCastsAShadowTheClosedOneDoesNot) {
+    root.finishAnimations();
+    QImage closed = root.grab().toImage();
+    EXPECT_EQ(qAlpha(closed.pixel(400, 40)), 0);
+
+    models.state.open();
+    root.finishAnimations();
+    const QImage open = root.grab().toImage();
+    EXPECT_EQ(open.pixelColor(400, 100), QColor(Qt::black));
+    const int below = qAlpha(open.pixel(400, 226 + 6));
+    EXPECT_GT(below, 40);
+    EXPECT_LT(below, 140) << "half-opaque black, fading out";
+    EXPECT_EQ(qAlpha(open.pixel(400, 330)), 0);
+}
+
+TEST_F(NotchRootViewTest, ClickingTheClosedShapeOpensIt) {
+    root.finishAnimations();
+    QTest::mouseClick(&root, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_FALSE(models.state.isOpen()) << "outside the shape";
+
+    models.state.setTab(Tab::stats);
+    QTest::mouseClick(&root, Qt::LeftButton, {}, QPoint(400, 16));
+    EXPECT_TRUE(models.state.isOpen());
+    EXPECT_EQ(models.state.tab(), Tab::stats) << "a plain click chooses no tab";
+
+    root.finishAnimations();
+    models.state.setTab(Tab::notes);
+    QTest::mouseClick(&root, Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_TRUE(models.state.isOpen());
+    EXPECT_EQ(models.state.tab(), Tab::notes) << "the root does nothing while open";
+}
+
+TEST_F(NotchRootViewTest, ClickingWhileTheKeyboardIsLockedOpensTheCleanTab) {
+    inputs().setSampleKeys(KeysValues{true, clock.now() + 42});
+    root.finishAnimations();
+    QTest::mouseClick(&root, Qt::LeftButton, {}, QPoint(400, 16));
+    EXPECT_TRUE(models.state.isOpen());
+    EXPECT_EQ(models.state.tab(), Tab::clean);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+// The real program on a private X server without a window manager or
+// compositor: where its window lands, which clicks it lets through, and how
+// its shape follows caps lock.
+
+namespace {
+
+using namespace std::chrono_literals;
+using tobrin::test::ChildProcess;
+using tobrin::test::TemporaryFolder;
+using tobrin::test::XvfbServer;
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The full path of a program on PATH, or empty.
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    }
+    return {};
+}
+
+struct WindowInfo {
+    xcb_window_t window = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct PanelOnXvfbTest : ::testing::Test {
+    XvfbServer xvfb;
+    TemporaryFolder home;
+    ChildProcess tobrin;
+    xcb_connection_t* x = nullptr;
+    xcb_window_t root = 0;
+    xcb_window_t below = 0;
+    std::string xdotoolPath;
+
+    void SetUp() override {
+        xdotoolPath = onPath("xdotool");
+        if (onPath("Xvfb").empty() || xdotoolPath.empty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        ASSERT_TRUE(xvfb.start());
+        x = xcb_connect(xvfb.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(x));
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+        // A window under everything that records the clicks reaching it.
+        below = xcb_generate_id(x);
+        const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS;
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, below, root, 0, 0, 1512, 982, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(x, below);
+        xcb_flush(x);
+
+        const std::string run = home.filePath("run");
+        mkdir(run.c_str(), 0700);
+        ChildProcess::Options options;
+        options.input = ChildProcess::Input::Null;
+        options.captureError = false;
+        options.environment = {
+            {"DISPLAY", xvfb.display()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"HOME", home.path()},
+            {"XDG_CONFIG_HOME", home.filePath("config")},
+            {"XDG_RUNTIME_DIR", run},
+            // No session bus: the single-instance lock falls back to a file, and
+            // nothing of the user's session is touched.
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus")},
+        };
+        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
+    }
+
+    void TearDown() override {
+        tobrin.stop();
+        if (x)
+            xcb_disconnect(x);
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        ChildProcess tool;
+        ChildProcess::Options options;
+        options.input = ChildProcess::Input::Null;
+        options.environment = {{"DISPLAY", xvfb.display()}};
+        ASSERT_TRUE(tool.start(xdotoolPath, arguments, options));
+        const std::optional<int> status = tool.waitForExit(5s);
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    std::string nameOf(xcb_window_t window) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(
+                x, xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    }
+
+    std::optional<WindowInfo> findPanelOnce() {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr),
+                                           &std::free);
+        if (!tree)
+            return std::nullopt;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr),
+                &std::free);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+                nameOf(children[i]) != "Tobrin")
+                continue;
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr), &std::free);
+            if (geometry && geometry->width == 800)
+                return WindowInfo{children[i], geometry->x, geometry->y, geometry->width, geometry->height};
+        }
+        return std::nullopt;
+    }
+
+    // Waits for a real process, not for a timer of ours: the deadline is only
+    // there so a broken build fails instead of hanging.
+    template <typename Condition>
+    static bool eventually(Condition condition, std::chrono::seconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    WindowInfo waitForPanel() {
+        std::optional<WindowInfo> panel;
+        eventually([&] { return (panel = findPanelOnce()).has_value(); });
+        return panel.value_or(WindowInfo{});
+    }
+
+    // The next click that reached the window below, as root coordinates.
+    std::optional<std::pair<int, int>> nextClickBelow() {
+        std::optional<std::pair<int, int>> click;
+        eventually(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+                    if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+                        auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
+                        click = std::pair<int, int>(press->root_x, press->root_y);
+                    }
+                    std::free(event);
+                    if (click)
+                        return true;
+                }
+                return false;
+            },
+            5s);
+        return click;
+    }
+
+    int shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {
+        Reply<xcb_shape_get_rectangles_reply_t> reply(
+            xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, window, kind), nullptr),
+            &std::free);
+        return reply ? xcb_shape_get_rectangles_rectangles_length(reply.get()) : -1;
+    }
+
+    int boundingWidth(xcb_window_t window) {
+        Reply<xcb_shape_query_extents_reply_t> reply(
+            xcb_shape_query_extents_reply(x, xcb_shape_query_extents(x, window), nullptr), &std::free);
+        return reply && reply->bounding_shaped ? reply->bounding_shape_extents_width : -1;
+    }
+};
+
+TEST_F(PanelOnXvfbTest, PanelHangsFromTheTopCentreAndLetsClicksThroughOutsideTheShape) {
+    const WindowInfo panel = waitForPanel();
+    ASSERT_NE(panel.window, 0u) << "the panel never mapped";
+    EXPECT_EQ(panel.x, (1512 - 800) / 2);
+    EXPECT_EQ(panel.y, 0);
+    EXPECT_EQ(panel.height, 340);
+
+    // Inside the panel's window but far from the notch.
+    xdotool({"mousemove", "400", "200", "click", "1"});
+    EXPECT_EQ(nextClickBelow(), std::make_pair(400, 200));
+
+    // On the notch the panel takes the click once it has seen the pointer there.
+    xdotool({"mousemove", "756", "10"});
+    ASSERT_TRUE(eventually([&] { return shapeRectangles(panel.window, XCB_SHAPE_SK_INPUT) > 0; }));
+    xdotool({"click", "1"});
+    // Clicks arrive in order: had the one on the notch gone through, it would come first.
+    xdotool({"mousemove", "300", "600", "click", "1"});
+    EXPECT_EQ(nextClickBelow(), std::make_pair(300, 600));
+}
+
+TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsLock) {
+    const WindowInfo panel = waitForPanel();
+    ASSERT_NE(panel.window, 0u);
+    ASSERT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }))
+        << boundingWidth(panel.window);
+
+    // The caps-lock peek widens the notch by 92 and adds two ears of 6.
+    xdotool({"key", "Caps_Lock"});
+    EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 289; }, 5s))
+        << boundingWidth(panel.window);
+    EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }, 5s)) << "the peek ends";
+}
+
+} // namespace

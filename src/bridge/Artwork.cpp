@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,31 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// libcurl and the TLS, Kerberos and LDAP libraries behind it cost several megabytes of resident
+// memory as soon as they are loaded, and most players never give an http(s) cover. So the library
+// is opened on the fetch thread at the first download instead of being linked.
+struct CurlApi {
+    CURLcode (*globalInit)(long flags) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL* handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL* handle) = nullptr;
+    void (*easyCleanup)(CURL* handle) = nullptr;
+
+    bool load() {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        globalInit = reinterpret_cast<decltype(globalInit)>(dlsym(library, "curl_global_init"));
+        easyInit = reinterpret_cast<decltype(easyInit)>(dlsym(library, "curl_easy_init"));
+        easySetopt = reinterpret_cast<decltype(easySetopt)>(dlsym(library, "curl_easy_setopt"));
+        easyPerform = reinterpret_cast<decltype(easyPerform)>(dlsym(library, "curl_easy_perform"));
+        easyCleanup = reinterpret_cast<decltype(easyCleanup)>(dlsym(library, "curl_easy_cleanup"));
+        if (!globalInit || !easyInit || !easySetopt || !easyPerform || !easyCleanup)
+            return false;
+        return globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }
+};
+
 struct Download {
     std::string bytes;
     bool tooLarge = false;
@@ -52,30 +78,32 @@ int progress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return download->stopping->load() ? 1 : 0;
 }
 
-std::optional<std::string> download(const std::string& url, const std::atomic<bool>& stopping) {
-    CURL* handle = curl_easy_init();
+std::optional<std::string> download(const CurlApi& curl, const std::string& url,
+                                    const std::atomic<bool>& stopping) {
+    CURL* handle = curl.easyInit();
     if (!handle)
         return std::nullopt;
     Download result;
     result.stopping = &stopping;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    const auto set = curl.easySetopt;
+    set(handle, CURLOPT_URL, url.c_str());
     // Only the web: a redirect must not turn a player's URL into a local file or another protocol.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, fetchTimeoutMilliseconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumArtworkBytes));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tobrin");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &result);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(handle);
-    curl_easy_cleanup(handle);
+    set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    set(handle, CURLOPT_MAXREDIRS, 5L);
+    set(handle, CURLOPT_TIMEOUT_MS, fetchTimeoutMilliseconds);
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_FAILONERROR, 1L);
+    set(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumArtworkBytes));
+    set(handle, CURLOPT_USERAGENT, "Tobrin");
+    set(handle, CURLOPT_WRITEFUNCTION, collect);
+    set(handle, CURLOPT_WRITEDATA, &result);
+    set(handle, CURLOPT_XFERINFOFUNCTION, progress);
+    set(handle, CURLOPT_XFERINFODATA, &result);
+    set(handle, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = curl.easyPerform(handle);
+    curl.easyCleanup(handle);
     if (code != CURLE_OK || result.tooLarge)
         return std::nullopt;
     return std::move(result.bytes);
@@ -188,7 +216,8 @@ void ArtworkFetcher::fetch(std::string url) {
 }
 
 void ArtworkFetcher::run() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CurlApi curl;
+    const bool loaded = curl.load();
     for (;;) {
         std::string url;
         {
@@ -199,7 +228,7 @@ void ArtworkFetcher::run() {
             url = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        auto bytes = download(url, m_stopping);
+        auto bytes = loaded ? download(curl, url, m_stopping) : std::nullopt;
         m_completion(std::move(url), std::move(bytes));
     }
 }

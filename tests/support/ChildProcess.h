@@ -37,6 +37,8 @@ public:
     }
 
     pid_t pid() const { return m_pid; }
+    // For callers that wait on several things at once; read through readLine() all the same.
+    int outputFd() const { return m_output; }
     bool isRunning() const { return m_pid > 0 && !m_status; }
 
     bool write(std::string_view bytes);

@@ -415,6 +415,20 @@ TEST_F(BridgeTest, EndOfInputEndsTheBridge) {
     }
 }
 
+TEST_F(BridgeTest, ReaderThatGoesAwayCostsOnlyFailedWrites) {
+    BridgeRun bridge;
+    ASSERT_TRUE(bridge.start(settings()));
+    ASSERT_TRUE(bridge.nextRecord());
+    bridge.process().closeOutput();
+    // With no player, "refresh" writes its record at once, before the end of input is read.
+    bridge.send("refresh");
+    bridge.process().closeInput();
+    const auto status = bridge.process().waitForExit(deadline);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(WIFSIGNALED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_TRUE(exitedWith(status, 0));
+}
+
 TEST_F(BridgeTest, WithoutSessionBusExitsWithStatus2) {
     tobrin::test::TemporaryFolder folder;
     const struct {

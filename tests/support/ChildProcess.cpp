@@ -146,6 +146,11 @@ void ChildProcess::closeInput() {
     closeFd(m_input);
 }
 
+void ChildProcess::closeOutput() {
+    closeFd(m_output);
+    m_outputBuffer.clear();
+}
+
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {

@@ -44,6 +44,8 @@ public:
     bool write(std::string_view bytes);
     bool writeLine(std::string_view line);
     void closeInput();
+    // Stops reading the child's standard output: its next write there fails with EPIPE.
+    void closeOutput();
 
     // The next line of standard output without its line feed, or nothing when the deadline passes
     // or the output ends first.

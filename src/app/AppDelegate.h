@@ -11,9 +11,11 @@
 
 class CanberraSoundPlayer;
 class IniSettingsStore;
+class KeyLockPlatform;
 class NotchShell;
 class QtScheduler;
 class SoundPlayer;
+class StatusMenu;
 class SystemClock;
 
 // The real services the models run on, created before the models and kept
@@ -25,6 +27,7 @@ struct LinuxServices {
     std::unique_ptr<QtScheduler> scheduler;
     std::unique_ptr<IniSettingsStore> settings;
     std::unique_ptr<CanberraSoundPlayer> sounds;
+    std::unique_ptr<KeyLockPlatform> keyLock;
 };
 
 // The application object: owns the models, builds the panel, connects every
@@ -50,6 +53,9 @@ public:
     // Turns timer callbacks into sounds and peeks.
     static void wireTimer(Models& models, SoundPlayer& sounds);
 
+    // A keyboard lock closes the notch; its end brings the keysBack peek.
+    static void wireKeyLock(Models& models);
+
     // Starts or clears the lyrics lookup for the current song.
     void loadLyrics();
     static void loadLyrics(Models& models);
@@ -61,4 +67,5 @@ private:
     LinuxServices m_services;
     std::unique_ptr<Models> m_models;
     std::unique_ptr<NotchShell> m_shell;
+    std::unique_ptr<StatusMenu> m_statusMenu;
 };

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace NotchGeometry {
+namespace PanelGeometry {
 
 std::optional<std::size_t> chooseScreen(const std::vector<ScreenInfo>& screens,
                                         std::optional<std::size_t> primary) {
@@ -44,17 +44,17 @@ QRectF grown(const QRectF& rect, double margin) {
     return rect.adjusted(-margin, -margin, margin, margin);
 }
 
-} // namespace NotchGeometry
+} // namespace PanelGeometry
 
 std::optional<QRectF> NotchPlacement::place(const std::vector<ScreenInfo>& screens,
                                             std::optional<std::size_t> primary) {
-    const std::optional<std::size_t> chosen = NotchGeometry::chooseScreen(screens, primary);
+    const std::optional<std::size_t> chosen = PanelGeometry::chooseScreen(screens, primary);
     if (!chosen)
         return std::nullopt;
     const ScreenInfo& screen = screens[*chosen];
     m_screenFrame = screen.frame;
-    m_models.state.setNotchSize(NotchGeometry::measureNotch(screen));
-    return NotchGeometry::panelFrame(screen.frame);
+    m_models.state.setNotchSize(PanelGeometry::measureNotch(screen));
+    return PanelGeometry::panelFrame(screen.frame);
 }
 
 QRectF NotchPlacement::shapeRect() const {
@@ -62,6 +62,6 @@ QRectF NotchPlacement::shapeRect() const {
         return {};
     const NotchState& state = m_models.state;
     const Live live = m_models.live();
-    const QSizeF size = state.isOpen() ? NotchGeometry::openSize : state.closedSize(live);
-    return NotchGeometry::shapeRect(*m_screenFrame, size, state.ear(live));
+    const QSizeF size = state.isOpen() ? PanelGeometry::openSize : state.closedSize(live);
+    return PanelGeometry::shapeRect(*m_screenFrame, size, state.ear(live));
 }

@@ -23,7 +23,7 @@ struct ScreenInfo {
 };
 
 // The arithmetic of the panel's placement, free of any real screen.
-namespace NotchGeometry {
+namespace PanelGeometry {
 
 inline constexpr QSizeF panelSize{800, 340};
 inline constexpr QSizeF openSize{640, 226};
@@ -42,7 +42,7 @@ QRectF panelFrame(const QRectF& screenFrame);
 QRectF shapeRect(const QRectF& screenFrame, QSizeF size, double ear);
 QRectF grown(const QRectF& rect, double margin);
 
-} // namespace NotchGeometry
+} // namespace PanelGeometry
 
 // Which screen the notch hangs on and where its shape is on the desktop.
 class NotchPlacement final {

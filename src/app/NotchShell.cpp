@@ -2,12 +2,12 @@
 
 #include "app/NotchPanel.h"
 #include "app/NotchPlacement.h"
-#include "app/PlaceholderRootView.h"
 #include "app/PointerController.h"
 #include "core/Models.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
 #include "platform/linux/XcbPointerSource.h"
 #include "platform/linux/XkbKeyboardState.h"
+#include "ui/notch/NotchRootView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,7 +33,7 @@ template <typename View> void NotchShell::host(View* view) {
 
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>();
-    host(new PlaceholderRootView(m_models));
+    host(new NotchRootView(m_models));
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
     m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };
@@ -55,7 +55,7 @@ void NotchShell::updateInputArea(bool takesMouse) {
         m_panel->setInputArea(std::nullopt);
         return;
     }
-    const QRectF area = NotchGeometry::grown(m_placement->shapeRect(), NotchGeometry::hitMargin);
+    const QRectF area = PanelGeometry::grown(m_placement->shapeRect(), PanelGeometry::hitMargin);
     m_panel->setInputArea(area.translated(-QPointF(m_panel->pos())));
 }
 

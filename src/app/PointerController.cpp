@@ -27,20 +27,20 @@ void PointerController::setUpMouse() {
 }
 
 bool PointerController::pointerWithin(double margin) const {
-    return NotchGeometry::grown(m_placement.shapeRect(), margin).contains(m_inputs.pointer.position());
+    return PanelGeometry::grown(m_placement.shapeRect(), margin).contains(m_inputs.pointer.position());
 }
 
 void PointerController::pointerMoved() {
     if (!m_placement.hasScreen())
         return;
-    const bool inside = pointerWithin(NotchGeometry::hitMargin);
+    const bool inside = pointerWithin(PanelGeometry::hitMargin);
     m_takesMouse = inside;
     if (setTakesMouse)
         setTakesMouse(inside);
 
     NotchState& state = m_models.state;
     if (state.isOpen()) {
-        if (pointerWithin(NotchGeometry::keepOpenMargin) || state.pinned()) {
+        if (pointerWithin(PanelGeometry::keepOpenMargin) || state.pinned()) {
             m_closeWork.cancel();
             return;
         }
@@ -60,13 +60,13 @@ void PointerController::pointerMoved() {
 }
 
 void PointerController::closeIfStillOutside() {
-    if (m_models.state.pinned() || pointerWithin(NotchGeometry::keepOpenMargin))
+    if (m_models.state.pinned() || pointerWithin(PanelGeometry::keepOpenMargin))
         return;
     m_models.state.close();
 }
 
 void PointerController::openIfStillInside() {
-    if (!pointerWithin(NotchGeometry::hitMargin))
+    if (!pointerWithin(PanelGeometry::hitMargin))
         return;
     if (refreshCalendar)
         refreshCalendar();

@@ -3,6 +3,5 @@ target_sources(tobrin_app PRIVATE
   NotchPanel.cpp NotchPanel.h
   NotchPlacement.cpp NotchPlacement.h
   NotchShell.cpp NotchShell.h
-  PlaceholderRootView.cpp PlaceholderRootView.h
   PointerController.cpp PointerController.h
   SwipeDetector.cpp SwipeDetector.h)

@@ -18,7 +18,7 @@ struct MeasureCase {
     QSizeF notch;
 };
 
-TEST(NotchGeometryTest, MeasuresTheNotchOrFallsBackToAMenuBarBlock) {
+TEST(PanelGeometryTest, MeasuresTheNotchOrFallsBackToAMenuBarBlock) {
     const QRectF laptop(0, 0, 1512, 982);
     const MeasureCase cases[] = {
         {"menu bar 37 is lowered to 32", plainScreen(laptop, 37), {185, 32}},
@@ -35,26 +35,26 @@ TEST(NotchGeometryTest, MeasuresTheNotchOrFallsBackToAMenuBarBlock) {
          {185, 32}},
     };
     for (const MeasureCase& c : cases)
-        EXPECT_EQ(NotchGeometry::measureNotch(c.screen), c.notch) << c.name;
+        EXPECT_EQ(PanelGeometry::measureNotch(c.screen), c.notch) << c.name;
 }
 
-TEST(NotchGeometryTest, ChoosesTheNotchedScreenThenThePrimaryThenTheFirst) {
+TEST(PanelGeometryTest, ChoosesTheNotchedScreenThenThePrimaryThenTheFirst) {
     const ScreenInfo external = plainScreen(QRectF(0, 0, 2560, 1440), 25);
     const ScreenInfo builtIn = notchedScreen(QRectF(2560, 0, 1512, 982), 32, 664, 664);
     const ScreenInfo other = plainScreen(QRectF(-1920, 0, 1920, 1080), 25);
 
     // The built-in display wins even when the external one is primary.
-    EXPECT_EQ(NotchGeometry::chooseScreen({external, builtIn}, 0), 1u);
+    EXPECT_EQ(PanelGeometry::chooseScreen({external, builtIn}, 0), 1u);
     // Lid closed: only external screens remain, and the primary one is taken.
-    EXPECT_EQ(NotchGeometry::chooseScreen({other, external}, 1), 1u);
-    EXPECT_EQ(NotchGeometry::chooseScreen({other, external}, std::nullopt), 0u);
-    EXPECT_EQ(NotchGeometry::chooseScreen({}, std::nullopt), std::nullopt);
+    EXPECT_EQ(PanelGeometry::chooseScreen({other, external}, 1), 1u);
+    EXPECT_EQ(PanelGeometry::chooseScreen({other, external}, std::nullopt), 0u);
+    EXPECT_EQ(PanelGeometry::chooseScreen({}, std::nullopt), std::nullopt);
 }
 
-TEST(NotchGeometryTest, PanelHangsFromTheTopCentreOfItsScreen) {
-    EXPECT_EQ(NotchGeometry::panelFrame(QRectF(0, 0, 1512, 982)), QRectF(356, 0, 800, 340));
+TEST(PanelGeometryTest, PanelHangsFromTheTopCentreOfItsScreen) {
+    EXPECT_EQ(PanelGeometry::panelFrame(QRectF(0, 0, 1512, 982)), QRectF(356, 0, 800, 340));
     // Screens right of and above the first one keep their own origin.
-    EXPECT_EQ(NotchGeometry::panelFrame(QRectF(1512, -200, 1920, 1080)), QRectF(2072, -200, 800, 340));
+    EXPECT_EQ(PanelGeometry::panelFrame(QRectF(1512, -200, 1920, 1080)), QRectF(2072, -200, 800, 340));
 }
 
 TEST(NotchPlacementTest, ShapeRectFollowsOpenClosedAndLiveActivities) {

@@ -20,10 +20,11 @@ struct NotchRootViewTest : ViewFixture {
     NotchInputs& inputs() { return root.inputs(); }
     QRectF outline() const { return root.currentOutline().boundingRect(); }
 
-    // Every drawn pixel must lie inside the outline (or on its antialiased
-    // edge); outside it only the black shadow may show.
-    int pixelsOutsideOutline() {
-        QImage image(root.size(), QImage::Format_ARGB32);
+    // Nothing but black may be drawn at a pixel whose centre lies outside the
+    // outline: the shape's own antialiased edge, or the shadow.
+    int pixelsOutsideOutline(int pixelRatio = 1) {
+        QImage image(root.size() * pixelRatio, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(pixelRatio);
         image.fill(Qt::transparent);
         root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const QPainterPath shape = root.currentOutline();
@@ -33,8 +34,7 @@ struct NotchRootViewTest : ViewFixture {
                 const QRgb colour = image.pixel(x, y);
                 if (qAlpha(colour) == 0 || (qRed(colour) == 0 && qGreen(colour) == 0 && qBlue(colour) == 0))
                     continue;
-                const QRectF pixel(x - 0.5, y - 0.5, 2, 2);
-                if (!shape.intersects(pixel))
+                if (!shape.contains(QPointF(x + 0.5, y + 0.5) / pixelRatio))
                     ++outside;
             }
         }
@@ -90,6 +90,7 @@ TEST_F(NotchRootViewTest, ContentNeverShowsOutsideTheShapeWhileItGrows) {
     ASSERT_TRUE(root.isAnimating());
     ASSERT_LT(outline().height(), 60) << "the row must still be partly outside the shape";
     EXPECT_EQ(pixelsOutsideOutline(), 0);
+    EXPECT_EQ(pixelsOutsideOutline(2), 0) << "on a screen with two pixels to the point";
 }
 
 TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {

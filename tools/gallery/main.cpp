@@ -17,10 +17,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -52,9 +57,61 @@ MusicValues sampleSong(bool playing = true) {
     return music;
 }
 
+// A stand-in for the lyrics service on a loopback port: every request gets
+// the same timed lyrics, so the lyric row can be drawn without the network.
+class LoopbackLyrics final {
+public:
+    LoopbackLyrics() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                answer(socket);
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    static void answer(QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->peek(1 << 16).contains("\r\n\r\n"))
+                return;
+            socket->readAll();
+            QJsonObject record;
+            record.insert(QStringLiteral("id"), 1);
+            record.insert(QStringLiteral("trackName"), QStringLiteral("Midnight City"));
+            record.insert(QStringLiteral("artistName"), QStringLiteral("M83"));
+            record.insert(QStringLiteral("instrumental"), false);
+            record.insert(QStringLiteral("syncedLyrics"),
+                          QStringLiteral("[00:00.00] Waiting in a car, waiting for a ride in the dark\n"
+                                         "[00:06.00] The night city grows, look and see, it sings\n"));
+            const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer m_server;
+};
+
+void waitForSyncedLyrics(const Models& models) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!models.lyrics.hasSynced() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!models.lyrics.hasSynced())
+        std::fprintf(stderr, "gallery: the loopback lyrics did not arrive\n");
+}
+
 struct Scene {
     const char* name;
     std::function<void(Models&, NotchInputs&, ManualScheduler&)> setUp;
+    // For pictures in the middle of an animation: a change made once the
+    // set-up has come to rest, and how long the springs run after it.
+    std::function<void(Models&)> change = nullptr;
+    double after = 0;
 };
 
 const std::vector<Scene>& scenes() {
@@ -139,7 +196,24 @@ const std::vector<Scene>& scenes() {
              inputs.setSampleKeys(KeysValues{true, clock.now() + 42});
              m.state.showPeek(Peek::track(), 60);
          }},
+        {"lyric",
+         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
+             inputs.setSampleMusic(sampleSong());
+             m.state.setLyricsOn(true);
+             m.state.setLyricsBelow(true);
+             m.lyrics.load(QStringLiteral("Midnight City"), QStringLiteral("M83"), {}, 243);
+             waitForSyncedLyrics(m);
+         }},
         {"open", [](Models& m, NotchInputs&, ManualScheduler&) { m.state.open(); }},
+        {"opening",
+         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
+         [](Models& m) { m.state.open(); }, 0.12},
+        {"peek-growing",
+         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
+         [](Models& m) {
+             m.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 60);
+         },
+         0.06},
     };
     return all;
 }
@@ -158,8 +232,15 @@ QImage render(const Scene& scene) {
     Models models(ModelServices{clock, clock, settings, nullptr, {}, {}});
     NotchRootView root(models);
     root.setClock(&clock);
+    // Shown on the offscreen screen, so that views which look things up as
+    // they appear (the lyric line) do so.
+    root.show();
     scene.setUp(models, root.inputs(), clock);
     root.finishAnimations();
+    if (scene.change) {
+        scene.change(models);
+        root.advanceAnimations(scene.after);
+    }
 
     const QRectF frame = root.currentOutline().boundingRect();
     const bool open = models.state.isOpen();
@@ -183,6 +264,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Fonts::load();
+    LoopbackLyrics lyricsService;
+    qputenv("TOBRIN_LRCLIB_URL", lyricsService.address().toUtf8());
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: gallery OUTDIR [NAME...]\nstates:");

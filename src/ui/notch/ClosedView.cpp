@@ -1,6 +1,8 @@
 #include "ClosedView.h"
 
 #include "core/Models.h"
+#include "ui/lyrics/CurrentLyric.h"
+#include "ui/lyrics/LyricRow.h"
 #include "ui/notch/NotchInputs.h"
 #include "ui/widgets/ArtView.h"
 #include "ui/widgets/EQBars.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 using namespace ClosedMetrics;
@@ -18,16 +21,31 @@ using namespace ClosedMetrics;
 namespace {
 
 constexpr int countdownMilliseconds = 500;
+constexpr int lyricFadeMilliseconds = 250;
 
 } // namespace
 
 ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
     : QWidget(parent), m_inputs(inputs), m_art(new ArtView(artSize, artRadius, this)),
-      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)) {
+      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)),
+      m_lyric(new LyricRow(inputs.models(), this)), m_lyricOpacity(new QGraphicsOpacityEffect(m_lyric)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_art->hide();
     m_bars->hide();
     m_bar->hide();
+    m_lyric->hide();
+    m_lyric->setGraphicsEffect(m_lyricOpacity);
+    m_lyricOpacity->setEnabled(false);
+    m_lyricFade.setDuration(lyricFadeMilliseconds);
+    m_lyricFade.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_lyricFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_lyricOpacity->setOpacity(value.toDouble()); });
+    connect(&m_lyricFade, &QVariantAnimation::finished, this, [this] {
+        // The effect draws through an offscreen picture; drop it once the row stands still.
+        m_lyricOpacity->setEnabled(false);
+        if (!m_lyricShown)
+            m_lyric->hide();
+    });
     m_countdownTick.setInterval(countdownMilliseconds);
     connect(&m_countdownTick, &QTimer::timeout, this, [this] { update(rightSlotRect().toAlignedRect()); });
     connect(&inputs, &NotchInputs::changed, this, &ClosedView::sync);
@@ -94,9 +112,38 @@ void ClosedView::sync() {
         m_bar->setColor(right.color);
         m_bar->setFraction(right.fraction);
     }
+    showLyric(rowBelow(now).kind == RowKind::lyric);
     place();
     updateTicking();
     update();
+}
+
+void ClosedView::finishAnimations() {
+    if (m_lyricFade.state() != QAbstractAnimation::Running)
+        return;
+    m_lyricFade.setCurrentTime(m_lyricFade.duration());
+}
+
+void ClosedView::showLyric(bool shown) {
+    m_lyric->line().setClock(m_inputs.clock());
+    if (shown == m_lyricShown)
+        return;
+    m_lyricShown = shown;
+    if (!isVisible()) {
+        m_lyricFade.stop();
+        m_lyricOpacity->setEnabled(false);
+        m_lyric->setVisible(shown);
+        return;
+    }
+    const double from =
+        m_lyricFade.state() == QAbstractAnimation::Running ? m_lyricOpacity->opacity() : (shown ? 0.0 : 1.0);
+    m_lyricFade.stop();
+    m_lyricOpacity->setOpacity(from);
+    m_lyricOpacity->setEnabled(true);
+    m_lyric->show();
+    m_lyricFade.setStartValue(from);
+    m_lyricFade.setEndValue(shown ? 1.0 : 0.0);
+    m_lyricFade.start();
 }
 
 void ClosedView::place() {
@@ -110,6 +157,8 @@ void ClosedView::place() {
     m_bar->setGeometry(qRound(rightCentre.x() - miniBarWidth / 2),
                        qRound(rightCentre.y() - miniBarHeight / 2), qRound(miniBarWidth),
                        qRound(miniBarHeight));
+    const int top = qRound(m_inputs.state().notchSize().height());
+    m_lyric->setGeometry(0, top, width(), qRound(LyricRow::rowHeight));
 }
 
 void ClosedView::updateTicking() {

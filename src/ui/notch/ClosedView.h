@@ -3,12 +3,15 @@
 #include "ui/notch/ClosedLayout.h"
 
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 class ArtView;
 class EQBars;
+class LyricRow;
 class MiniBar;
 class NotchInputs;
+class QGraphicsOpacityEffect;
 
 // The closed notch: a slot on each side of the camera housing and, when
 // needed, a row of text below it. The root view sizes it to the closed size
@@ -24,8 +27,13 @@ public:
 
     // Brings the child views in line with the models.
     void sync();
+    // Ends a running fade at once.
+    void finishAnimations();
 
     bool isCountingDown() const { return m_countdownTick.isActive(); }
+    LyricRow& lyricRow() const { return *m_lyric; }
+    // Whether the lyric row is meant to show; it may still be fading.
+    bool showsLyric() const { return m_lyricShown; }
 
     // The two texts of a row as drawn in this width: when they do not fit,
     // the second gives way first, and the first is cut only when it alone is
@@ -53,6 +61,7 @@ private:
     bool slotsHaveRoom() const;
     void place();
     void updateTicking();
+    void showLyric(bool shown);
     QString countdownText(Countdown source) const;
     void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot) const;
     void paintLabel(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color) const;
@@ -62,5 +71,9 @@ private:
     ArtView* m_art;
     EQBars* m_bars;
     MiniBar* m_bar;
+    LyricRow* m_lyric;
+    QGraphicsOpacityEffect* m_lyricOpacity;
+    QVariantAnimation m_lyricFade;
+    bool m_lyricShown = false;
     QTimer m_countdownTick;
 };

@@ -44,6 +44,7 @@ public:
 
     // Views count down against this clock; without one they use the wall clock.
     void setClock(const Clock* clock) { m_clock = clock; }
+    const Clock* clock() const { return m_clock; }
     Instant now() const;
 
     Live live() const;

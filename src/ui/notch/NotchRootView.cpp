@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 namespace {
 
@@ -73,7 +74,7 @@ NotchRootView::~NotchRootView() = default;
 
 void NotchRootView::setClock(const Clock* clock) {
     m_inputs->setClock(clock);
-    m_closed->update();
+    m_closed->sync();
 }
 
 void NotchRootView::setOpenView(QWidget* view) {
@@ -142,6 +143,7 @@ void NotchRootView::finishAnimations() {
     for (int channel = 0; channel < channelCount; ++channel)
         m_animator.jumpTo(channel, m_animator.target(channel));
     endTransition();
+    m_closed->finishAnimations();
     if (!m_transition) {
         const bool open = m_models.state.isOpen();
         m_open->setVisible(open);
@@ -208,8 +210,13 @@ void NotchRootView::updateClosedMask() {
             m_closed->clearMask();
         return;
     }
+    // A mask is made of whole pixels and would take in the ones the outline
+    // only grazes; inset the outline by a pixel so no glyph peeks out below it.
     const QPainterPath outline = currentOutline().translated(-content.topLeft());
-    m_closed->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    QPainterPathStroker edge;
+    edge.setWidth(2);
+    const QPainterPath inside = outline.subtracted(edge.createStroke(outline));
+    m_closed->setMask(QRegion(inside.toFillPolygon().toPolygon()));
 }
 
 void NotchRootView::applyPalette() {

@@ -1,6 +1,8 @@
 // The bridge under perl, as the app runs it, against an MPRIS player inside this process on a
 // private bus:
-//   PropertyChangeToRecord  time from a player's PropertiesChanged to the record line (goal: p50 < 1 ms)
+//   PropertyChangeToRecord  time from a player's PropertiesChanged to the record line (goal: p50 < 1 ms);
+//                           the album changes, so the artwork key stays and the record is a small one
+//   TrackChangeToRecord     the same for a new title, whose record carries the 300 KB cover in base64
 //   Memory                  resident size of the bridge process after records with artwork (goal: < 10 MB)
 //   IdleBetweenTicks        CPU time and wake-ups of the bridge while nothing changes (goal: none)
 // Run: build/bin/tobrin_bridge_bench  (the last one waits about 5 seconds by design).
@@ -65,8 +67,11 @@ public:
 
     void setTitle(std::string title) {
         m_title = std::move(title);
-        sd_bus_emit_properties_changed(m_bus, objectPath, "org.mpris.MediaPlayer2.Player", "Metadata",
-                                       nullptr);
+        metadataChanged();
+    }
+    void setAlbum(std::string album) {
+        m_album = std::move(album);
+        metadataChanged();
     }
 
     int fd() const { return sd_bus_get_fd(m_bus); }
@@ -77,6 +82,11 @@ public:
     }
 
 private:
+    void metadataChanged() {
+        sd_bus_emit_properties_changed(m_bus, objectPath, "org.mpris.MediaPlayer2.Player", "Metadata",
+                                       nullptr);
+    }
+
     static int get(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
                    void* userdata, sd_bus_error*) {
         auto* self = static_cast<BenchPlayer*>(userdata);
@@ -89,14 +99,16 @@ private:
             return sd_bus_message_append(reply, "d", 1.0);
         if (name == "Position")
             return sd_bus_message_append(reply, "x", int64_t{42'000'000});
-        return sd_bus_message_append(
-            reply, "a{sv}", 5, "mpris:trackid", "o", "/org/mpris/MediaPlayer2/Track/1", "xesam:title", "s",
-            self->m_title.c_str(), "xesam:artist", "as", 1, "Bench Artist", "mpris:length", "x",
-            int64_t{240'000'000}, "mpris:artUrl", "s", self->m_artUrl.c_str());
+        return sd_bus_message_append(reply, "a{sv}", 6, "mpris:trackid", "o",
+                                     "/org/mpris/MediaPlayer2/Track/1", "xesam:title", "s",
+                                     self->m_title.c_str(), "xesam:artist", "as", 1, "Bench Artist",
+                                     "xesam:album", "s", self->m_album.c_str(), "mpris:length", "x",
+                                     int64_t{240'000'000}, "mpris:artUrl", "s", self->m_artUrl.c_str());
     }
 
     sd_bus* m_bus = nullptr;
     std::string m_title = "start";
+    std::string m_album = "album";
     std::string m_artUrl;
 };
 
@@ -204,7 +216,8 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
-void PropertyChangeToRecord(benchmark::State& state) {
+// Changes one thing about the player per iteration and times the record that shows it.
+template <typename Change> void measureChanges(benchmark::State& state, const char* field, Change change) {
     Rig& rig = Rig::instance();
     if (!rig.ready) {
         state.SkipWithError("the bridge did not start");
@@ -213,10 +226,10 @@ void PropertyChangeToRecord(benchmark::State& state) {
     std::vector<double> samples;
     int counter = 0;
     for (auto _ : state) {
-        const std::string title = "song " + std::to_string(++counter);
-        const std::string needle = "\"title\":\"" + title + "\"";
+        const std::string value = "value " + std::to_string(++counter);
+        const std::string needle = "\"" + std::string(field) + "\":\"" + value + "\"";
         const auto start = Clock::now();
-        rig.player.setTitle(title);
+        change(rig.player, value);
         if (!rig.waitForLine(
                 [&](const std::string& line) { return line.find(needle) != std::string::npos; })) {
             state.SkipWithError("no record for the change");
@@ -236,7 +249,18 @@ void PropertyChangeToRecord(benchmark::State& state) {
     state.counters["p90_us"] = percentile(0.90);
     state.counters["p99_us"] = percentile(0.99);
 }
+
+void PropertyChangeToRecord(benchmark::State& state) {
+    measureChanges(state, "album",
+                   [](BenchPlayer& player, std::string value) { player.setAlbum(std::move(value)); });
+}
 BENCHMARK(PropertyChangeToRecord)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void TrackChangeToRecord(benchmark::State& state) {
+    measureChanges(state, "title",
+                   [](BenchPlayer& player, std::string value) { player.setTitle(std::move(value)); });
+}
+BENCHMARK(TrackChangeToRecord)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 void Memory(benchmark::State& state) {
     Rig& rig = Rig::instance();

@@ -175,28 +175,30 @@ double parseLenientNumber(std::string_view text) {
 }
 
 void appendBase64(std::string& out, std::string_view bytes) {
-    out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
+    // Covers run to hundreds of kilobytes: size the text once and fill it in place.
+    const size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* target = out.data() + start;
+    const auto* source = reinterpret_cast<const unsigned char*>(bytes.data());
+    const char* alphabet = base64Alphabet.data();
     size_t i = 0;
-    const auto byteAt = [&](size_t index) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[index]));
-    };
     for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t triple = (byteAt(i) << 16) | (byteAt(i + 1) << 8) | byteAt(i + 2);
-        out += base64Alphabet[(triple >> 18) & 0x3F];
-        out += base64Alphabet[(triple >> 12) & 0x3F];
-        out += base64Alphabet[(triple >> 6) & 0x3F];
-        out += base64Alphabet[triple & 0x3F];
+        const uint32_t triple = (uint32_t{source[i]} << 16) | (uint32_t{source[i + 1]} << 8) | source[i + 2];
+        *target++ = alphabet[(triple >> 18) & 0x3F];
+        *target++ = alphabet[(triple >> 12) & 0x3F];
+        *target++ = alphabet[(triple >> 6) & 0x3F];
+        *target++ = alphabet[triple & 0x3F];
     }
     const size_t rest = bytes.size() - i;
     if (rest == 0)
         return;
-    uint32_t triple = byteAt(i) << 16;
+    uint32_t triple = uint32_t{source[i]} << 16;
     if (rest == 2)
-        triple |= byteAt(i + 1) << 8;
-    out += base64Alphabet[(triple >> 18) & 0x3F];
-    out += base64Alphabet[(triple >> 12) & 0x3F];
-    out += rest == 2 ? base64Alphabet[(triple >> 6) & 0x3F] : '=';
-    out += '=';
+        triple |= uint32_t{source[i + 1]} << 8;
+    *target++ = alphabet[(triple >> 18) & 0x3F];
+    *target++ = alphabet[(triple >> 12) & 0x3F];
+    *target++ = rest == 2 ? alphabet[(triple >> 6) & 0x3F] : '=';
+    *target = '=';
 }
 
 std::optional<std::string> decodeBase64(std::string_view text) {

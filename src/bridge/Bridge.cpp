@@ -240,7 +240,7 @@ void Bridge::lookUpOwner(uint64_t playerId) {
             const char* owner = nullptr;
             if (isError(reply) || sd_bus_message_read(reply, "s", &owner) < 0) {
                 // The name went away before we asked; its NameOwnerChanged is on the way or past.
-                removePlayer(player->busName);
+                removePlayer(std::string(player->busName));
                 return;
             }
             player->owner = owner;
@@ -262,7 +262,7 @@ void Bridge::loadPlayer(Player& player) {
                 return;
             player->loading = false;
             if (isError(reply)) {
-                // Not loaded yet stays out of the choice; the player's next signal asks again.
+                // A player never loaded stays out of the choice; its next signal asks again.
                 finishInitial(*player);
                 return;
             }
@@ -486,7 +486,7 @@ void Bridge::readPosition(Player& player) {
         });
 }
 
-std::shared_ptr<const std::string> Bridge::cachedArtwork(Player& player, bool& pending) {
+std::shared_ptr<const std::string> Bridge::cachedArtwork(Player& player) {
     const std::string& url = player.metadata.artUrl;
     if (player.artCacheUrl != url) {
         player.artCacheUrl = url;
@@ -508,7 +508,6 @@ std::shared_ptr<const std::string> Bridge::cachedArtwork(Player& player, bool& p
             m_fetcher->fetch(url);
         }
     }
-    pending = player.artFetchPending;
     return player.artCacheBytes;
 }
 
@@ -541,8 +540,7 @@ void Bridge::emitRecord(Player* player, double elapsedSeconds, double timestamp)
         if (location.scheme == ArtworkScheme::File) {
             artLength = artworkFileSize(location.path).value_or(0);
         } else if (location.scheme == ArtworkScheme::Data || location.scheme == ArtworkScheme::Http) {
-            bool pending = false;
-            cached = cachedArtwork(*player, pending);
+            cached = cachedArtwork(*player);
             artLength = cached ? cached->size() : 0;
         } else {
             player->artCacheUrl.clear();

@@ -65,7 +65,8 @@ private:
     void refresh();
     void readPosition(Player& player);
     void emitRecord(Player* player, double elapsedSeconds, double timestamp);
-    std::shared_ptr<const std::string> cachedArtwork(Player& player, bool& pending);
+    // Artwork that has to be decoded or downloaded; empty while a download runs.
+    std::shared_ptr<const std::string> cachedArtwork(Player& player);
     void artworkFetched(const std::string& url, std::optional<std::string> bytes);
 
     void handlePiece(const std::string& piece);

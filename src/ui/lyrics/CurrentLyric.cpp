@@ -53,6 +53,13 @@ void CurrentLyric::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void CurrentLyric::setColor(const QColor& color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 std::optional<int> CurrentLyric::lookUp() const {
     const Instant now = m_clock ? m_clock->now() : QDateTime::currentMSecsSinceEpoch() / 1000.0;
     return m_models.lyrics.index(m_models.music.elapsed(now));

@@ -37,6 +37,8 @@ public:
     // The clock the position is read at; the system clock when none is set.
     void setClock(const Clock* clock) { m_clock = clock; }
     void setAlignment(Qt::Alignment alignment);
+    // The music card follows the album colour as it changes.
+    void setColor(const QColor& color);
 
     // Looks up the line for the current position and switches to it when it differs.
     void tick();

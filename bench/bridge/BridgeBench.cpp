@@ -1,10 +1,10 @@
 // The bridge under perl, as the app runs it, against an MPRIS player inside this process on a
 // private bus:
-//   PropertyChangeToRecord  time from a player's PropertiesChanged to the record line (goal: p50 < 1 ms);
+//   propertyChangeToRecord  time from a player's PropertiesChanged to the record line (goal: p50 < 1 ms);
 //                           the album changes, so the artwork key stays and the record is a small one
-//   TrackChangeToRecord     the same for a new title, whose record carries the 300 KB cover in base64
-//   Memory                  resident size of the bridge process after records with artwork (goal: < 10 MB)
-//   IdleBetweenTicks        CPU time and wake-ups of the bridge while nothing changes (goal: none)
+//   trackChangeToRecord     the same for a new title, whose record carries the 300 KB cover in base64
+//   memory                  resident size of the bridge process after records with artwork (goal: < 10 MB)
+//   idleBetweenTicks        CPU time and wake-ups of the bridge while nothing changes (goal: none)
 // Run: build/bin/tobrin_bridge_bench  (the last one waits about 5 seconds by design).
 
 #include "ChildProcess.h"
@@ -122,7 +122,7 @@ struct Rig {
 
     Rig() {
         // A cover of realistic size, in bytes that do not compress: what a player's JPEG looks like.
-        std::string cover(300 * 1024, '\0');
+        std::string cover(size_t{300} * 1024, '\0');
         uint32_t state = 12345;
         for (char& c : cover) {
             state = state * 1103515245 + 12345;
@@ -250,19 +250,19 @@ template <typename Change> void measureChanges(benchmark::State& state, const ch
     state.counters["p99_us"] = percentile(0.99);
 }
 
-void PropertyChangeToRecord(benchmark::State& state) {
+void propertyChangeToRecord(benchmark::State& state) {
     measureChanges(state, "album",
                    [](BenchPlayer& player, std::string value) { player.setAlbum(std::move(value)); });
 }
-BENCHMARK(PropertyChangeToRecord)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(propertyChangeToRecord)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void TrackChangeToRecord(benchmark::State& state) {
+void trackChangeToRecord(benchmark::State& state) {
     measureChanges(state, "title",
                    [](BenchPlayer& player, std::string value) { player.setTitle(std::move(value)); });
 }
-BENCHMARK(TrackChangeToRecord)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(trackChangeToRecord)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
-void Memory(benchmark::State& state) {
+void memory(benchmark::State& state) {
     Rig& rig = Rig::instance();
     if (!rig.ready) {
         state.SkipWithError("the bridge did not start");
@@ -285,9 +285,9 @@ void Memory(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(statusField(rig.bridge.pid(), "VmHWM"));
     state.counters["perl_alone_rss_kb"] = static_cast<double>(statusField(plainPerl.pid(), "VmRSS"));
 }
-BENCHMARK(Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void IdleBetweenTicks(benchmark::State& state) {
+void idleBetweenTicks(benchmark::State& state) {
     Rig& rig = Rig::instance();
     if (!rig.ready) {
         state.SkipWithError("the bridge did not start");
@@ -308,7 +308,7 @@ void IdleBetweenTicks(benchmark::State& state) {
                                    static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 }
-BENCHMARK(IdleBetweenTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(idleBetweenTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

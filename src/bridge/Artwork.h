@@ -14,7 +14,7 @@
 namespace tobrin::bridge {
 
 // Larger pictures are treated as no artwork: a record carries them in base64 and the app decodes them.
-constexpr uint64_t maximumArtworkBytes = 8 * 1024 * 1024;
+constexpr uint64_t maximumArtworkBytes = uint64_t{8} * 1024 * 1024;
 
 enum class ArtworkScheme { None, File, Data, Http };
 

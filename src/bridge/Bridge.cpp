@@ -137,23 +137,21 @@ void Bridge::callAsync(const std::string& destination, const char* interface, co
                        uint64_t timeout, const std::function<int(sd_bus_message*)>& appendArguments,
                        ReplyHandler handler) {
     const bool toBus = destination == busService;
+    auto box = std::make_unique<ReplyHandler>(std::move(handler));
     sd_bus_message* call = nullptr;
     int result = sd_bus_message_new_method_call(m_bus, &call, destination.c_str(),
                                                 toBus ? busPath : mprisPath, interface, member);
     if (result >= 0 && appendArguments)
         result = appendArguments(call);
-    if (result >= 0) {
-        auto* box = new ReplyHandler(std::move(handler));
-        result = sd_bus_call_async(m_bus, nullptr, call, &Bridge::onReply, box, timeout);
-        if (result < 0) {
-            handler = std::move(*box);
-            delete box;
-        }
-    }
+    if (result >= 0)
+        result = sd_bus_call_async(m_bus, nullptr, call, &Bridge::onReply, box.get(), timeout);
     sd_bus_message_unref(call);
     // A call that could not even be queued is answered like a failed one, so no state stays pending.
-    if (result < 0)
-        handler(nullptr);
+    if (result < 0) {
+        (*box)(nullptr);
+        return;
+    }
+    static_cast<void>(box.release()); // onReply owns it now
 }
 
 void Bridge::sendWithoutReply(const Player& player, const char* member,

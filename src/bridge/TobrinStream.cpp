@@ -8,6 +8,7 @@
 
 // The one export. Perl calls it as an XSUB, passing its interpreter and the sub's CV; they are
 // declared so the call matches that convention and are otherwise of no use here.
+// NOLINTNEXTLINE(readability-identifier-naming): the name is what the script looks up.
 extern "C" __attribute__((visibility("default"))) void tobrin_stream(void* interpreter, void* routine) {
     (void)interpreter;
     (void)routine;

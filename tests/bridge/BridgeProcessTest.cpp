@@ -210,7 +210,7 @@ TEST_F(BridgeTest, WebArtworkDownloadsOffTheLoop) {
 }
 
 TEST_F(BridgeTest, OversizedWebArtworkIsLeftOut) {
-    LoopbackHttpServer server(std::string(9 * 1024 * 1024, 'x'));
+    LoopbackHttpServer server(std::string(size_t{9} * 1024 * 1024, 'x'));
     ASSERT_TRUE(server.isListening());
     auto player = startPlayer("huge", {"--art-url", server.url("/huge.png")});
     BridgeRun bridge;

@@ -115,6 +115,23 @@ TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {
     EXPECT_TRUE(bars->isTicking());
 }
 
+TEST_F(NotchRootViewTest, ASmallRepaintInsideTheShapeStaysBlackBehindTheBars) {
+    inputs().setSampleMusic(song());
+    root.finishAnimations();
+    auto* bars = root.closedView().findChild<EQBars*>();
+    const QRect patch(bars->mapTo(&root, QPoint(0, 0)), bars->size());
+    QImage image(root.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    root.render(&image, patch.topLeft(), QRegion(patch), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(patch.topLeft()).alpha(), 255);
+    int coloured = 0;
+    for (int y = patch.top(); y <= patch.bottom(); ++y)
+        for (int x = patch.left(); x <= patch.right(); ++x)
+            coloured += image.pixelColor(x, y).red() > 100 ? 1 : 0;
+    EXPECT_GT(coloured, 0) << "the bars themselves";
+    EXPECT_EQ(qAlpha(image.pixel(patch.right() + 2, patch.top())), 0) << "nothing outside the patch";
+}
+
 TEST_F(NotchRootViewTest, TheOpenShapeCastsAShadowTheClosedOneDoesNot) {
     root.finishAnimations();
     QImage closed = root.grab().toImage();

@@ -3,6 +3,7 @@
 #include "core/Models.h"
 #include "ui/notch/ClosedView.h"
 #include "ui/notch/NotchInputs.h"
+#include "ui/widgets/Fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,7 @@ void blurAlpha(QImage& image, int radius) {
 NotchRootView::NotchRootView(Models& models, QWidget* parent)
     : QWidget(parent), m_models(models), m_inputs(new NotchInputs(models, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
+    Fonts::load();
     setFixedSize(panelSize);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -262,13 +264,22 @@ const QImage& NotchRootView::shadowImage() {
     return m_shadow;
 }
 
-void NotchRootView::paintEvent(QPaintEvent*) {
+void NotchRootView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame = frameRect();
     if (frame.width() <= 0 || frame.height() <= 0)
         return;
+    // The level bars and countdowns repaint small patches well inside the
+    // shape many times a second; those need only black beneath them.
+    const double e = m_animator.value(ear);
+    const double r = m_animator.value(bottom);
+    const QRectF inner = frame.adjusted(e, 0, -e, -r);
+    if (!m_transition && inner.contains(QRectF(event->rect()))) {
+        painter.fillRect(event->rect(), Qt::black);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const double shadowStrength = m_animator.value(shadow);
     if (shadowStrength > 0.002) {

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 namespace tobrin::bridge {

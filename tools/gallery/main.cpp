@@ -208,6 +208,12 @@ const std::vector<Scene>& scenes() {
         {"opening",
          [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
          [](Models& m) { m.state.open(); }, 0.12},
+        {"closing",
+         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
+             inputs.setSampleMusic(sampleSong());
+             m.state.open();
+         },
+         [](Models& m) { m.state.close(); }, 0.1},
         {"peek-growing",
          [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
          [](Models& m) {
@@ -243,7 +249,7 @@ QImage render(const Scene& scene) {
     }
 
     const QRectF frame = root.currentOutline().boundingRect();
-    const bool open = models.state.isOpen();
+    const bool open = frame.height() > 100;
     // Closed states share one width so that pictures of different states line up.
     const QRectF crop = open ? QRectF(frame.left() - 40, 0, frame.width() + 80, frame.height() + 50)
                              : QRectF(frame.center().x() - 230, 0, 460, 96);

@@ -4,8 +4,10 @@
 #include "ui/widgets/EQBars.h"
 #include "ui/widgets/MiniBar.h"
 #include "ui/widgets/PillStyle.h"
+#include "ui/widgets/PressStyle.h"
 
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,30 @@ TEST(PillStyleTest, PadsTheLabelAndTakesClicksOnlyOnTheCapsule) {
     EXPECT_EQ(clicks, 0) << "the corner lies outside the capsule";
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(PressStyleTest, ShrinksWhileHeldAndSpringsBack) {
+    QPushButton button;
+    PressStyle press(&button);
+    button.show();
+    EXPECT_EQ(press.scale(), 1);
+
+    QTest::mousePress(&button, Qt::LeftButton);
+    press.advance(0.05);
+    EXPECT_LT(press.scale(), 1);
+    EXPECT_GT(press.scale(), PressStyle::pressedScale);
+    for (int i = 0; i < 100 && press.isMoving(); ++i)
+        press.advance(1.0 / 60);
+    EXPECT_EQ(press.scale(), PressStyle::pressedScale);
+
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    double highest = 0;
+    for (int i = 0; i < 100 && press.isMoving(); ++i) {
+        press.advance(1.0 / 60);
+        highest = std::max(highest, press.scale());
+    }
+    EXPECT_EQ(press.scale(), 1);
+    EXPECT_GT(highest, 1.005) << "an underdamped spring overshoots on the way back";
 }
 
 TEST(EQBarsTest, StandStillWhilePausedAndMoveWithinTheFrameWhilePlaying) {

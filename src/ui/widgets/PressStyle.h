@@ -21,6 +21,9 @@ public:
     explicit PressStyle(QAbstractButton* button);
 
     double scale() const { return m_animator.value(0); }
+    bool isMoving() const { return m_animator.isMoving(); }
+    // Runs the spring on by this much time without waiting for frames (tests).
+    void advance(double seconds) { m_animator.advance(seconds); }
     void apply(QPainter& painter, const QRectF& rect) const;
 
     // The scale the label heads for in each button state.

@@ -19,6 +19,9 @@ class LogindSessionEvents final : public QObject, public SessionEvents {
 public:
     LogindSessionEvents(QDBusConnection system, QDBusConnection session, QObject* parent = nullptr);
 
+    // Our logind session's object path, once logind has told us; empty before.
+    QString sessionPath() const { return m_sessionPath; }
+
 private slots:
     void prepareForSleep(bool starting);
     void sessionLocked();

@@ -1,0 +1,76 @@
+#include "ui/keylock/KeyLockViews.h"
+
+#include "core/keylock/KeyboardLock.h"
+#include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/ManualScheduler.h"
+#include "ui/keylock/CleanTab.h"
+#include "ui/keylock/CoverView.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyLockViews, Texts) {
+    EXPECT_EQ(KeyLockViews::ignoredText(0), "0 key presses ignored");
+    EXPECT_EQ(KeyLockViews::ignoredText(1), "1 key press ignored");
+    EXPECT_EQ(KeyLockViews::ignoredText(2), "2 key presses ignored");
+    EXPECT_EQ(KeyLockViews::coverTitle(true), "Keyboard locked");
+    EXPECT_EQ(KeyLockViews::coverTitle(false), "Click anywhere to lock the keys again");
+
+    EXPECT_EQ(KeyLockViews::ringFraction(30, 60), 0.5);
+    EXPECT_EQ(KeyLockViews::ringFraction(0, 0), 0) << "unlocked";
+    EXPECT_EQ(KeyLockViews::ringFraction(5, 0), 0);
+
+    std::vector<std::pair<QString, double>> choices;
+    for (const auto& choice : KeyLockViews::choices())
+        choices.emplace_back(choice.label, choice.seconds);
+    const std::vector<std::pair<QString, double>> expected{
+        {"30 sec", 30}, {"1 min", 60}, {"2 min", 120}, {"5 min", 300}};
+    EXPECT_EQ(choices, expected);
+}
+
+class KeyLockViewTest : public ::testing::Test {
+public:
+    ManualScheduler time;
+    FakeProcessStarter processes;
+    FakeKeyCovers covers;
+    FakeKeyMonitor keys;
+    FakeSessionEvents session;
+    FakeDisplayInhibitor display;
+    FakeActiveWindow activeWindow;
+    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLock lock{time, time, &services};
+};
+
+TEST_F(KeyLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
+    CleanTab tab(lock, time);
+    tab.resize(600, 170);
+    const double lengths[] = {30, 60, 120, 300};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<QRectF> buttons = tab.buttonRects();
+        ASSERT_EQ(buttons.size(), 4u);
+        QTest::mouseClick(&tab, Qt::LeftButton, {}, buttons[i].center().toPoint());
+        ASSERT_TRUE(lock.isLocked());
+        EXPECT_EQ(lock.total(), lengths[i]);
+
+        const std::vector<QRectF> unlock = tab.buttonRects();
+        ASSERT_EQ(unlock.size(), 1u) << "only Unlock now while locked";
+        QTest::mouseClick(&tab, Qt::LeftButton, {}, unlock[0].center().toPoint());
+        EXPECT_FALSE(lock.isLocked());
+    }
+}
+
+TEST_F(KeyLockViewTest, CoverUnlocksOnItsButtonOnly) {
+    lock.lock(60);
+    CoverView cover(lock, time);
+    cover.resize(1512, 982);
+    QTest::mouseClick(&cover, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(lock.isLocked()) << "a click beside the button keeps the lock";
+    QTest::mouseClick(&cover, Qt::LeftButton, {}, cover.unlockButtonRect().center().toPoint());
+    EXPECT_FALSE(lock.isLocked());
+}
+
+} // namespace

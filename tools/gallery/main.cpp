@@ -4,6 +4,7 @@
 // PNG per state into OUTDIR, so that a person can look at every state without
 // a running desktop. Runs on the offscreen platform unless told otherwise.
 
+#include "KeyLockScenes.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -298,6 +299,10 @@ int main(int argc, char** argv) {
         }
         ++written;
     }
+    const int keyLockScenes = writeKeyLockScenes(out, wanted);
+    if (keyLockScenes < 0)
+        return 1;
+    written += keyLockScenes;
     if (written == 0) {
         std::fprintf(stderr, "gallery: no state matched\n");
         return 2;

@@ -1,0 +1,113 @@
+#include "KeyLockScenes.h"
+
+#include "core/keylock/KeyboardLock.h"
+#include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/ManualScheduler.h"
+#include "ui/keylock/CleanTab.h"
+#include "ui/keylock/CoverView.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+namespace {
+
+struct Lab {
+    ManualScheduler clock;
+    FakeProcessStarter processes;
+    FakeKeyCovers covers;
+    FakeKeyMonitor keys;
+    FakeSessionEvents session;
+    FakeDisplayInhibitor display;
+    FakeActiveWindow activeWindow;
+    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLock lock{clock, clock, &services};
+
+    // Locked for a minute, 18 seconds in, with some keys pressed.
+    void lockWithPresses(int presses) {
+        lock.lock(60);
+        for (int i = 0; i < presses; ++i)
+            keys.send(KeyEventKind::press);
+        clock.advance(18);
+    }
+};
+
+QImage draw(QWidget& view, QSize size, const QColor& backdrop, int margin) {
+    constexpr double ratio = 2;
+    view.resize(size);
+    QImage image(((size + QSize(2 * margin, 2 * margin)) * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(backdrop);
+    QPainter painter(&image);
+    if (margin > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::black);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(
+            QRectF(margin / 2.0, margin / 2.0, size.width() + margin, size.height() + margin), 24, 24);
+    }
+    view.render(&painter, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+QImage cover(const std::function<void(Lab&)>& setUp) {
+    Lab lab;
+    setUp(lab);
+    CoverView view(lab.lock, lab.clock);
+    return draw(view, QSize(1512, 982), Qt::black, 0);
+}
+
+QImage cleanTab(const std::function<void(Lab&)>& setUp) {
+    Lab lab;
+    setUp(lab);
+    CleanTab view(lab.lock, lab.clock);
+    return draw(view, QSize(600, 170), QColor(140, 152, 186), 20);
+}
+
+struct Scene {
+    const char* name;
+    std::function<QImage()> render;
+};
+
+} // namespace
+
+int writeKeyLockScenes(const QDir& out, const QStringList& wanted) {
+    const std::vector<Scene> scenes{
+        {"cover-locked", [] { return cover([](Lab& lab) { lab.lockWithPresses(1); }); }},
+        {"cover-unfocused",
+         [] {
+             return cover([](Lab& lab) {
+                 lab.lockWithPresses(0);
+                 lab.covers.focusAvailable = false;
+                 lab.clock.advance(0.5);
+             });
+         }},
+        {"clean-unlocked", [] { return cleanTab([](Lab&) {}); }},
+        {"clean-locked", [] { return cleanTab([](Lab& lab) { lab.lockWithPresses(12); }); }},
+        {"clean-problem",
+         [] {
+             return cleanTab([](Lab& lab) {
+                 lab.processes.failStarts = true;
+                 lab.lock.lock(60);
+             });
+         }},
+    };
+    int written = 0;
+    for (const Scene& scene : scenes) {
+        const QString name = QString::fromLatin1(scene.name);
+        if (!wanted.isEmpty() && !wanted.contains(name))
+            continue;
+        const QString path = out.filePath(name + QStringLiteral(".png"));
+        if (!scene.render().save(path)) {
+            std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
+            return -1;
+        }
+        ++written;
+    }
+    return written;
+}

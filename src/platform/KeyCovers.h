@@ -24,4 +24,7 @@ public:
 
     // Screens were added, removed or changed geometry. Set once by the owner.
     std::function<void()> onScreensChanged;
+    // The main cover has just come on screen: the first moment the keyboard
+    // can be taken. Set once by the owner.
+    std::function<void()> onShown;
 };

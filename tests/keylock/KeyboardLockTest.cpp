@@ -245,6 +245,15 @@ TEST_F(KeyboardLockTest, FocusFollowsTheCoversAndIsPublishedOnChange) {
     EXPECT_TRUE(lock.hasFocus());
 }
 
+TEST_F(KeyboardLockTest, TakesTheKeyboardAsSoonAsTheCoverIsOnScreen) {
+    covers.focusAvailable = false; // not mapped yet when the lock begins
+    lock.lock(60);
+    EXPECT_FALSE(lock.hasFocus());
+    covers.focusAvailable = true;
+    covers.expose();
+    EXPECT_TRUE(lock.hasFocus()) << "without waiting for the next heartbeat";
+}
+
 TEST_F(KeyboardLockTest, DestroyingALockedModelTellsTheHelperWithoutCallingBack) {
     auto owned = std::make_unique<KeyboardLock>(time, time, &services);
     int calls = 0;

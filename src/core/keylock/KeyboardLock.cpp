@@ -35,6 +35,10 @@ KeyboardLock::KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServ
         if (self)
             self->screensChanged();
     };
+    m_services->covers.onShown = [self] {
+        if (self)
+            self->takeFocus();
+    };
 }
 
 KeyboardLock::~KeyboardLock() {
@@ -45,6 +49,7 @@ KeyboardLock::~KeyboardLock() {
     if (m_services) {
         m_services->session.onEvent = nullptr;
         m_services->covers.onScreensChanged = nullptr;
+        m_services->covers.onShown = nullptr;
     }
 }
 

@@ -66,6 +66,12 @@ public:
         return shown && focusAvailable;
     }
 
+    // The main cover appears on screen.
+    void expose() {
+        if (onShown)
+            onShown();
+    }
+
     // Changes the screens and tells the owner, as the desktop would.
     void changeScreens(std::vector<QRect> newFrames) {
         frames = std::move(newFrames);

@@ -5,6 +5,8 @@
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
 #include "ui/widgets/Fonts.h"
+#include "ui/widgets/PillStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -16,16 +18,27 @@ constexpr double ringSize = 138;
 constexpr double rowSpacing = 26;
 constexpr double columnSpacing = 10;
 constexpr double buttonSpacing = 6;
-constexpr double pillPaddingX = 10;
-constexpr double pillPaddingY = 5;
-
-QFont pillFont() {
-    return Fonts::ui(12, QFont::DemiBold);
+QSizeF pillSize(const QString& label) {
+    const QFontMetricsF metrics(PillStyle::font());
+    return PillStyle::size({metrics.horizontalAdvance(label), metrics.height()});
 }
 
-QSizeF pillSize(const QString& label) {
-    const QFontMetricsF metrics(pillFont());
-    return {metrics.horizontalAdvance(label) + 2 * pillPaddingX, metrics.height() + 2 * pillPaddingY};
+// A prominent pill, drawn in place so the tab keeps one layout for painting
+// and for finding what a click hit.
+void drawPill(QPainter& painter, const QRectF& box, const QString& label, const QColor& accent,
+              bool pressed) {
+    const PillStyle::Colors colors = PillStyle::colors(true, accent);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (pressed)
+        painter.setOpacity(PillStyle::pressedOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.background);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setFont(PillStyle::font());
+    painter.setPen(colors.text);
+    painter.drawText(box, Qt::AlignCenter, label);
+    painter.restore();
 }
 
 } // namespace
@@ -133,16 +146,13 @@ void CleanTab::paintEvent(QPaintEvent*) {
     KeyLockViews::drawRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), 8,
                            m_accent);
     if (locked) {
-        const QFont symbol = Fonts::symbols(16 * 1.25);
         const QFont clock = Fonts::ui(30, QFont::Bold);
         const QString clockText = TimerModel::clock(remaining);
-        const double symbolHeight = QFontMetricsF(symbol).height();
+        const double symbolHeight = QFontMetricsF(Fonts::symbols(16 * Symbols::sizeScale)).height();
         const double clockHeight = QFontMetricsF(clock).height();
         const double top = at.ring.center().y() - (symbolHeight + 4 + clockHeight) / 2;
-        painter.setFont(symbol);
-        painter.setPen(m_accent);
-        painter.drawText(QRectF(at.ring.left(), top, at.ring.width(), symbolHeight), Qt::AlignCenter,
-                         KeyLockViews::lockGlyph());
+        Symbols::draw(painter, QRectF(at.ring.left(), top, at.ring.width(), symbolHeight),
+                      QStringLiteral("lock.fill"), 16, m_accent);
         painter.setPen(Qt::white);
         const double clockWidth = Fonts::tabularWidth(clock, clockText);
         Fonts::drawTabular(painter,
@@ -150,9 +160,7 @@ void CleanTab::paintEvent(QPaintEvent*) {
                                    top + symbolHeight + 4 + QFontMetricsF(clock).ascent()),
                            clock, clockText);
     } else {
-        painter.setFont(Fonts::symbols(28 * 1.25));
-        painter.setPen(Theme::dim());
-        painter.drawText(at.ring, Qt::AlignCenter, KeyLockViews::keyboardGlyph());
+        Symbols::draw(painter, at.ring, QStringLiteral("keyboard.fill"), 28, Theme::dim());
     }
 
     for (const Block& block : at.texts) {
@@ -160,12 +168,8 @@ void CleanTab::paintEvent(QPaintEvent*) {
         painter.setPen(block.color);
         painter.drawText(block.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, block.text);
     }
-    for (std::size_t i = 0; i < at.buttons.size(); ++i) {
-        QColor fill = m_accent;
-        if (static_cast<int>(i) == m_pressed)
-            fill.setAlphaF(0.7f);
-        KeyLockViews::drawCapsule(painter, at.buttons[i], fill, at.labels[i], 12);
-    }
+    for (std::size_t i = 0; i < at.buttons.size(); ++i)
+        drawPill(painter, at.buttons[i], at.labels[i], m_accent, static_cast<int>(i) == m_pressed);
 }
 
 void CleanTab::mousePressEvent(QMouseEvent* event) {

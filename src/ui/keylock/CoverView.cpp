@@ -5,6 +5,7 @@
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
 #include "ui/widgets/Fonts.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -86,16 +87,14 @@ void CoverView::paintEvent(QPaintEvent*) {
                            Theme::amber());
 
     // Symbol above the clock, the pair centred in the ring.
-    const QFont symbol = Fonts::symbols(26 * 1.25);
+    const QFont symbol = Fonts::symbols(26 * Symbols::sizeScale);
     const QFont clock = clockFont();
     const QString clockText = TimerModel::clock(remaining);
     const double symbolHeight = QFontMetricsF(symbol).height();
     const double clockHeight = QFontMetricsF(clock).height();
     const double pairTop = at.ring.center().y() - (symbolHeight + 6 + clockHeight) / 2;
-    painter.setPen(Theme::amber());
-    painter.setFont(symbol);
-    painter.drawText(QRectF(at.ring.left(), pairTop, at.ring.width(), symbolHeight), Qt::AlignCenter,
-                     KeyLockViews::lockGlyph());
+    Symbols::draw(painter, QRectF(at.ring.left(), pairTop, at.ring.width(), symbolHeight),
+                  QStringLiteral("lock.fill"), 26, Theme::amber());
     painter.setPen(Qt::white);
     const double clockWidth = Fonts::tabularWidth(clock, clockText);
     Fonts::drawTabular(painter,
@@ -104,7 +103,6 @@ void CoverView::paintEvent(QPaintEvent*) {
                        clock, clockText);
 
     double y = at.textTop;
-    const QRectF line(0, 0, width(), 0);
     painter.setPen(Qt::white);
     painter.setFont(titleFont());
     painter.drawText(QRectF(0, y, width(), lineHeight(titleFont())), Qt::AlignHCenter | Qt::AlignTop,

@@ -105,8 +105,12 @@ void CoverWindows::show() {
 
 bool CoverWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && !m_covers.empty() && m_covers.front() &&
-        watched == m_covers.front()->windowHandle() && m_covers.front()->windowHandle()->isExposed())
-        takeFocus();
+        watched == m_covers.front()->windowHandle() && m_covers.front()->windowHandle()->isExposed()) {
+        if (onShown)
+            onShown();
+        else
+            takeFocus();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -64,12 +64,4 @@ void drawCapsule(QPainter& painter, const QRectF& box, const QColor& fill, const
     painter.restore();
 }
 
-QString lockGlyph() {
-    return QString(QChar(0xe897));
-}
-
-QString keyboardGlyph() {
-    return QString(QChar(0xe312));
-}
-
 } // namespace KeyLockViews

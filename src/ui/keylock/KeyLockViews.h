@@ -33,8 +33,4 @@ void drawRing(QPainter& painter, const QRectF& box, double fraction, double line
 void drawCapsule(QPainter& painter, const QRectF& box, const QColor& fill, const QString& label,
                  double textSize);
 
-// Glyphs of the icon font for the two symbols these views use.
-QString lockGlyph();
-QString keyboardGlyph();
-
 } // namespace KeyLockViews

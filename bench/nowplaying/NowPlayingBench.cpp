@@ -4,7 +4,9 @@
 
 #include "core/nowplaying/BridgeReader.h"
 #include "core/nowplaying/NowPlaying.h"
+#include "platform/fake/ManualScheduler.h"
 
+#include <ctime>
 #include <random>
 
 #include <QBuffer>
@@ -94,6 +96,39 @@ void consumeRecord(benchmark::State& state) {
         benchmark::DoNotOptimize(reader.consume(line));
 }
 BENCHMARK(consumeRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+double mainThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What a record with a new cover costs the main thread: handing the bytes on
+// and applying the finished record. Counted as this thread's processor time,
+// so the time spent waiting for the reader thread is left out.
+void mainThreadPerCover(benchmark::State& state) {
+    const Sample& input = sample(static_cast<int>(state.range(0)));
+    state.SetLabel(input.name);
+    ManualScheduler time;
+    NowPlaying model(time, time, BridgeCommandLine{});
+    int applied = 0;
+    QObject::connect(&model, &NowPlaying::positionChanged, [&applied] { ++applied; });
+    int song = 0;
+    for (auto _ : state) {
+        // A new title each time, so every record is a new song with a new cover.
+        const QByteArray line = R"({"title":"Song )" + QByteArray::number(++song) +
+                                R"(","playing":1,"art":")" + input.base64 + "\"}\n";
+        const int target = applied + 1;
+        const double start = mainThreadSeconds();
+        model.receive(line);
+        while (applied < target)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(mainThreadSeconds() - start);
+    }
+    state.counters["artworkWidth"] = model.artwork().width();
+}
+// Manual time is tiny next to the wall time of a decode, so the iteration count is fixed.
+BENCHMARK(mainThreadPerCover)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -113,12 +113,14 @@ TEST(NowPlayingBridge, BridgeThatEndsByItselfIsRestartedEveryTwoSeconds) {
 }
 
 TEST(NowPlayingBridge, StoppingEndsEvenABridgeThatIgnoresTerminate) {
+    QTemporaryDir dir;
+    const QString trapped = dir.filePath("trapped");
     ManualScheduler time;
-    NowPlaying model(time, time, shell(R"(trap '' TERM; while :; do sleep 1; done)", {}));
+    NowPlaying model(time, time, shell(R"(trap '' TERM; : > "$0"; while :; do sleep 1; done)", trapped));
     model.startBridge();
     ASSERT_TRUE(model.process());
     const qint64 pid = model.process()->processId();
-    QTest::qWait(100); // let the shell install its trap
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trapped); }, 5000));
     model.stopBridge();
     EXPECT_TRUE(processGone(pid));
 }

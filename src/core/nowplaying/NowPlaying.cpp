@@ -70,7 +70,8 @@ NowPlaying::~NowPlaying() {
 }
 
 void NowPlaying::startBridge() {
-    if (m_stopped)
+    // One bridge at a time: a second one would fight the first over the records.
+    if (m_stopped || (m_process && m_process->state() != QProcess::NotRunning))
         return;
     const std::optional<BridgeCommandLine> bridge = m_standIn ? m_standIn : bridgeIn(m_resourcesDir);
     if (!bridge)

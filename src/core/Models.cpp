@@ -4,8 +4,7 @@ Models::Models(const ModelServices& services)
     : state(services.settings, services.scheduler),
       music(services.clock, services.scheduler, services.resourcesDir),
       lyrics(services.clock, services.scheduler, LyricsConfig::standard(services.version)),
-      timer(services.clock, services.scheduler),
-      keys(services.clock, services.scheduler, services.keyLock) {}
+      timer(services.clock, services.scheduler), keys(services.clock, services.scheduler, services.keyLock) {}
 
 Live Models::live() const {
     Live live;

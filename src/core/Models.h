@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/keylock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/nowplaying/NowPlaying.h"
-#include "core/keylock/KeyboardLock.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
 

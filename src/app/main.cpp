@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
 #include "platform/linux/LinuxBundle.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     // No window of ours is a main window; closing one must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QuitOnSignal quitOnSignal;
     AppDelegate delegate(bundle);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

@@ -83,4 +83,20 @@ TEST(SingleInstanceTest, WithoutABusALockFileDecides) {
     expectSecondCopyExitsAtOnce(environmentFor({}, home.path()));
 }
 
+TEST(QuitOnSignalTest, TerminateEndsTheProgramInAnOrderlyWay) {
+    PrivateBus bus;
+    QTemporaryDir home;
+    QProcess program;
+    program.setProcessEnvironment(environmentFor(bus.address(), home.path()));
+    program.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    program.waitForFinished(1500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal must not kill it outright";
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 } // namespace

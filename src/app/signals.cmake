@@ -1,0 +1,1 @@
+target_sources(tobrin_app PRIVATE QuitOnSignal.cpp QuitOnSignal.h)

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QCoreApplication>
+
 #include <xcb/xcb.h>
 
 namespace {
 
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-// Errors (a window that vanished between the two reads) come back here instead
-// of reaching Qt's error handler.
+// Errors (a window that vanished between two reads) come back here instead of
+// reaching Qt's error handler.
 PropertyReply readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                            std::uint32_t longs) {
     xcb_generic_error_t* error = nullptr;
@@ -25,33 +27,83 @@ PropertyReply readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
     return reply;
 }
 
+// Adds property-change events to what this connection hears from a window.
+// The mask is per client, and Qt shares this connection: its own selection on
+// the window must stay.
+void watchProperties(xcb_connection_t* c, xcb_window_t window) {
+    xcb_generic_error_t* error = nullptr;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &std::free);
+    std::free(error);
+    if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE))
+        return;
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
 } // namespace
 
 EwmhActiveWindowInfo::EwmhActiveWindowInfo() {
-    m_activeWindow = X11Connection::internAtom("_NET_ACTIVE_WINDOW");
-    m_state = X11Connection::internAtom("_NET_WM_STATE");
-    m_fullScreen = X11Connection::internAtom("_NET_WM_STATE_FULLSCREEN");
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c)
+        return;
+    m_root = X11Connection::rootWindow();
+    m_activeAtom = X11Connection::internAtom("_NET_ACTIVE_WINDOW");
+    m_stateAtom = X11Connection::internAtom("_NET_WM_STATE");
+    m_fullScreenAtom = X11Connection::internAtom("_NET_WM_STATE_FULLSCREEN");
+    if (!m_root || !m_activeAtom || !m_stateAtom || !m_fullScreenAtom)
+        return;
+    watchProperties(c, m_root);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    readActiveWindow();
 }
 
-bool EwmhActiveWindowInfo::isFullScreen() const {
+EwmhActiveWindowInfo::~EwmhActiveWindowInfo() {
+    if (m_root && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void EwmhActiveWindowInfo::readActiveWindow() {
     xcb_connection_t* c = X11Connection::connection();
-    if (!c || !m_activeWindow || !m_state || !m_fullScreen)
-        return false;
-    const PropertyReply active =
-        readProperty(c, X11Connection::rootWindow(), m_activeWindow, XCB_ATOM_WINDOW, 1);
-    if (!active || xcb_get_property_value_length(active.get()) < 4)
-        return false;
-    const xcb_window_t window = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
-    if (window == XCB_WINDOW_NONE)
-        return false;
-    const PropertyReply state = readProperty(c, window, m_state, XCB_ATOM_ATOM, 64);
+    m_activeWindow = 0;
+    // Any type: some tools write the window as a CARDINAL.
+    const PropertyReply active = readProperty(c, m_root, m_activeAtom, XCB_GET_PROPERTY_TYPE_ANY, 1);
+    if (active && xcb_get_property_value_length(active.get()) >= 4)
+        m_activeWindow = *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
+    if (m_activeWindow)
+        watchProperties(c, m_activeWindow);
+    readState();
+}
+
+void EwmhActiveWindowInfo::readState() {
+    m_isFullScreen = false;
+    if (!m_activeWindow)
+        return;
+    const PropertyReply state =
+        readProperty(X11Connection::connection(), m_activeWindow, m_stateAtom, XCB_ATOM_ATOM, 64);
     if (!state)
-        return false;
+        return;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get()));
     const int count = xcb_get_property_value_length(state.get()) / 4;
     for (int i = 0; i < count; ++i) {
-        if (atoms[i] == m_fullScreen)
-            return true;
+        if (atoms[i] == m_fullScreenAtom) {
+            m_isFullScreen = true;
+            return;
+        }
     }
+}
+
+bool EwmhActiveWindowInfo::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    if (notify->window == m_root && notify->atom == m_activeAtom)
+        readActiveWindow();
+    else if (notify->window == m_activeWindow && notify->atom == m_stateAtom)
+        readState();
     return false;
 }

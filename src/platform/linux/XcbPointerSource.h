@@ -9,7 +9,9 @@
 // The global pointer on X11: XInput2 raw motion events on the root window say
 // that the pointer moved, whichever client's window it is over; the position
 // itself comes from Qt. Moves are reported at most about sixty times a second,
-// the last one of a burst always.
+// the last one of a burst always. The X server makes no raw events for
+// synthetic input (XTest: xdotool, remote desktops), so the caller's poll is
+// what notices those.
 class XcbPointerSource final : public PointerSource, private QAbstractNativeEventFilter {
 public:
     XcbPointerSource();

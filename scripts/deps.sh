@@ -19,7 +19,7 @@ packages=(
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
   perl procps dbus sound-theme-freedesktop libcanberra-pulse
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
 )
 
 missing=()

@@ -56,7 +56,7 @@ void NotchShell::updateInputArea(bool takesMouse) {
         return;
     }
     const QRectF area = PanelGeometry::grown(m_placement->shapeRect(), PanelGeometry::hitMargin);
-    m_panel->setInputArea(area.translated(-QPointF(m_panel->pos())));
+    m_panel->setInputArea(area.translated(-QPointF(m_panel->geometry().topLeft())));
 }
 
 void NotchShell::place() {

@@ -103,12 +103,14 @@ struct PanelOnXvfbTest : ::testing::Test {
             xcb_disconnect(x);
     }
 
-    void xdotool(const std::vector<std::string>& arguments) {
+    void xdotool(const std::vector<std::string>& arguments) { run(xdotoolPath, arguments); }
+
+    void run(const std::string& program, const std::vector<std::string>& arguments) {
         ChildProcess tool;
         ChildProcess::Options options;
         options.input = ChildProcess::Input::Null;
         options.environment = {{"DISPLAY", xvfb.display()}};
-        ASSERT_TRUE(tool.start(xdotoolPath, arguments, options));
+        ASSERT_TRUE(tool.start(program, arguments, options));
         const std::optional<int> status = tool.waitForExit(5s);
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     }
@@ -237,6 +239,23 @@ TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsL
         << widest;
     EXPECT_LE(widest, 289 + 8) << "a spring may overshoot a little, never far";
     EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }, 5s)) << "the peek ends";
+}
+
+TEST_F(PanelOnXvfbTest, AChangedScreenMovesThePanel) {
+    const std::string xrandr = onPath("xrandr");
+    if (xrandr.empty())
+        GTEST_SKIP() << "needs xrandr";
+    const WindowInfo panel = waitForPanel();
+    ASSERT_NE(panel.window, 0u);
+
+    // Xvfb cannot grow its screen, but it can switch to a smaller mode.
+    run(xrandr, {"--newmode", "1200x900", "60", "1200", "1200", "1200", "1200", "900", "900", "900", "900"});
+    run(xrandr, {"--addmode", "screen", "1200x900"});
+    run(xrandr, {"--output", "screen", "--mode", "1200x900", "--fb", "1200x900"});
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<WindowInfo> moved = findPanelOnce();
+        return moved && moved->x == (1200 - 800) / 2 && moved->y == 0;
+    }));
 }
 
 } // namespace

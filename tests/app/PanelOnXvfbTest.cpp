@@ -198,26 +198,46 @@ struct PanelOnXvfbTest : ::testing::Test {
             xcb_shape_query_extents_reply(x, xcb_shape_query_extents(x, window), nullptr), &std::free);
         return reply && reply->bounding_shaped ? reply->bounding_shape_extents_width : -1;
     }
+
+    void expectTopCentreAndClickThrough() {
+        const WindowInfo panel = waitForPanel();
+        ASSERT_NE(panel.window, 0u) << "the panel never mapped";
+        EXPECT_EQ(panel.x, (1512 - 800) / 2);
+        EXPECT_EQ(panel.y, 0);
+        EXPECT_EQ(panel.height, 340);
+
+        // Inside the panel's window but far from the notch.
+        xdotool({"mousemove", "400", "200", "click", "1"});
+        EXPECT_EQ(nextClickBelow(), std::make_pair(400, 200));
+
+        // On the notch the panel takes the click once it has seen the pointer there.
+        xdotool({"mousemove", "756", "10"});
+        ASSERT_TRUE(eventually([&] { return shapeRectangles(panel.window, XCB_SHAPE_SK_INPUT) > 0; }));
+        xdotool({"click", "1"});
+        // Clicks arrive in order: had the one on the notch gone through, it would come first.
+        xdotool({"mousemove", "300", "600", "click", "1"});
+        EXPECT_EQ(nextClickBelow(), std::make_pair(300, 600));
+    }
 };
 
 TEST_F(PanelOnXvfbTest, PanelHangsFromTheTopCentreAndLetsClicksThroughOutsideTheShape) {
-    const WindowInfo panel = waitForPanel();
-    ASSERT_NE(panel.window, 0u) << "the panel never mapped";
-    EXPECT_EQ(panel.x, (1512 - 800) / 2);
-    EXPECT_EQ(panel.y, 0);
-    EXPECT_EQ(panel.height, 340);
+    expectTopCentreAndClickThrough();
+}
 
-    // Inside the panel's window but far from the notch.
-    xdotool({"mousemove", "400", "200", "click", "1"});
-    EXPECT_EQ(nextClickBelow(), std::make_pair(400, 200));
-
-    // On the notch the panel takes the click once it has seen the pointer there.
-    xdotool({"mousemove", "756", "10"});
-    ASSERT_TRUE(eventually([&] { return shapeRectangles(panel.window, XCB_SHAPE_SK_INPUT) > 0; }));
-    xdotool({"click", "1"});
-    // Clicks arrive in order: had the one on the notch gone through, it would come first.
-    xdotool({"mousemove", "300", "600", "click", "1"});
-    EXPECT_EQ(nextClickBelow(), std::make_pair(300, 600));
+TEST_F(PanelOnXvfbTest, WithACompositorClicksStillPassOutsideTheShape) {
+    const std::string xcompmgr = onPath("xcompmgr");
+    if (xcompmgr.empty())
+        GTEST_SKIP() << "needs xcompmgr";
+    ChildProcess compositor;
+    ChildProcess::Options options;
+    options.input = ChildProcess::Input::Null;
+    options.captureError = false;
+    options.environment = {{"DISPLAY", xvfb.display()}};
+    ASSERT_TRUE(compositor.start(xcompmgr, {}, options));
+    expectTopCentreAndClickThrough();
+    // With a compositor the window keeps its full rectangle and its soft edges.
+    const xcb_window_t window = findPanelOnce().value_or(WindowInfo{}).window;
+    EXPECT_TRUE(eventually([&] { return boundingWidth(window) == -1; }));
 }
 
 TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsLock) {

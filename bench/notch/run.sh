@@ -25,6 +25,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # Xvfb picks a free display itself and tells us which.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1512x982x24 -wr 3>"$work/display" 2>/dev/null &

@@ -82,6 +82,9 @@ void NotchPanel::applyBounding() {
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
+    // Asked on every pointer move and poll; mostly nothing changed.
+    if (area == m_inputArea && m_appliedInput)
+        return;
     m_inputArea = area;
     applyInput();
 }

@@ -1,7 +1,7 @@
 #include "ui/keylock/KeyLockViews.h"
 
+#include "FakeKeyLockPlatform.h"
 #include "core/keylock/KeyboardLock.h"
-#include "platform/fake/KeyLockFakes.h"
 #include "platform/fake/ManualScheduler.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"
@@ -31,16 +31,9 @@ TEST(KeyLockViews, Texts) {
     EXPECT_EQ(choices, expected);
 }
 
-class KeyLockViewTest : public ::testing::Test {
+class KeyLockViewTest : public ::testing::Test, public FakeKeyLockPlatform {
 public:
     ManualScheduler time;
-    FakeProcessStarter processes;
-    FakeKeyCovers covers;
-    FakeKeyMonitor keys;
-    FakeSessionEvents session;
-    FakeDisplayInhibitor display;
-    FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock{time, time, &services};
 };
 

@@ -1,6 +1,6 @@
 #include "core/keylock/KeyboardLock.h"
 
-#include "platform/fake/KeyLockFakes.h"
+#include "FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 namespace {
 
-class KeyboardLockTest : public ::testing::Test {
+class KeyboardLockTest : public ::testing::Test, public FakeKeyLockPlatform {
 public:
     KeyboardLockTest() {
         lock.onLock = [this] { ++locks; };
@@ -22,13 +22,6 @@ public:
     }
 
     ManualScheduler time;
-    FakeProcessStarter processes;
-    FakeKeyCovers covers;
-    FakeKeyMonitor keys;
-    FakeSessionEvents session;
-    FakeDisplayInhibitor display;
-    FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock{time, time, &services};
     int locks = 0;
     int unlocks = 0;

@@ -1,6 +1,6 @@
+#include "FakeKeyLockPlatform.h"
 #include "app/AppDelegate.h"
 #include "core/Models.h"
-#include "platform/fake/KeyLockFakes.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
@@ -11,14 +11,9 @@ namespace {
 TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeProcessStarter processes;
-    FakeKeyCovers covers;
-    FakeKeyMonitor keys;
-    FakeSessionEvents session;
-    FakeDisplayInhibitor display;
-    FakeActiveWindow activeWindow;
-    KeyLockServices keyLock{processes, covers, keys, session, display, activeWindow};
-    Models models(ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &keyLock});
+    FakeKeyLockPlatform platform;
+    Models models(
+        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
     AppDelegate::wireKeyLock(models);
 
     models.state.setPinned(true);

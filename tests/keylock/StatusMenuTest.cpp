@@ -1,7 +1,7 @@
 #include "app/StatusMenu.h"
 
+#include "FakeKeyLockPlatform.h"
 #include "core/Models.h"
-#include "platform/fake/KeyLockFakes.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using Action = StatusMenuItem::Action;
 
-class StatusMenuTest : public ::testing::Test {
+class StatusMenuTest : public ::testing::Test, public FakeKeyLockPlatform {
 protected:
     StatusMenuTest() {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -36,14 +36,8 @@ protected:
     QTemporaryDir config;
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeProcessStarter processes;
-    FakeKeyCovers covers;
-    FakeKeyMonitor keys;
-    FakeSessionEvents session;
-    FakeDisplayInhibitor display;
-    FakeActiveWindow activeWindow;
-    KeyLockServices keyLock{processes, covers, keys, session, display, activeWindow};
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &keyLock}};
+    Models models{
+        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &services}};
     StatusMenu menu{models, time,
                     LoginItem(QStringLiteral("com.tobrin.test"), QStringLiteral("/opt/Tobrin/tobrin"))};
     int quits = 0;

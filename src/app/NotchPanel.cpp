@@ -1,8 +1,6 @@
 #include "NotchPanel.h"
 
-#include "platform/linux/X11Compositor.h"
-#include "platform/linux/X11WindowHints.h"
-#include "platform/linux/X11WindowShape.h"
+#include "platform/PanelWindowSystem.h"
 
 #include <QEvent>
 #include <QInputDevice>
@@ -10,17 +8,23 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-NotchPanel::NotchPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_compositor(std::make_unique<X11Compositor>()) {
+namespace {
+// Pixels a compositor may blend at the outline's edge.
+constexpr int softEdge = 2;
+} // namespace
+
+NotchPanel::NotchPanel(PanelWindowSystem& windowSystem)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::NoDropShadowWindowHint),
+      m_windowSystem(windowSystem) {
     setWindowTitle(QStringLiteral("Tobrin"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedSize(800, 340);
-    m_compositor->onChange = [this] { applyBounding(); };
+    m_windowSystem.onCompositingChanged = [this] { applyBounding(); };
 }
 
 NotchPanel::~NotchPanel() = default;
@@ -40,7 +44,7 @@ void NotchPanel::showPanel() {
     if (!m_hinted) {
         // The window must exist, unmapped, for the hints to be read when it maps.
         winId();
-        X11WindowHints::keepOnEveryDesktopAbove(nativeWindow());
+        m_windowSystem.attach(nativeWindow());
         windowHandle()->installEventFilter(this);
         m_hinted = true;
         applyBounding();
@@ -59,26 +63,25 @@ double NotchPanel::devicePixelRatioOfWindow() const {
 }
 
 bool NotchPanel::isTranslucent() const {
-    return m_compositor->isActive();
+    return m_windowSystem.isComposited();
 }
 
 void NotchPanel::setOutline(const QPainterPath& outline) {
     if (outline == m_outline)
         return;
     m_outline = outline;
-    if (!isTranslucent())
-        applyBounding();
+    applyBounding();
 }
 
 void NotchPanel::applyBounding() {
     if (!m_hinted)
         return;
-    // With a compositor the outline keeps its anti-aliased edge; without one
-    // every transparent pixel would show black.
-    if (isTranslucent())
-        X11WindowShape::setBounding(nativeWindow(), std::nullopt);
-    else
-        X11WindowShape::setBounding(nativeWindow(), regionOf(m_outline, devicePixelRatioOfWindow()));
+    // Without a compositor every transparent pixel would show black, so the
+    // window is cut exactly; with one the outline keeps its anti-aliased edge.
+    // Either way nothing outside the shape is part of the window, which is what
+    // compositors draw shadows around and what Wayland gets to see.
+    const QRegion region = regionOf(m_outline, devicePixelRatioOfWindow());
+    m_windowSystem.setVisibleRegion(isTranslucent() ? grownBy(region, softEdge) : region);
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
@@ -104,7 +107,7 @@ void NotchPanel::applyInput() {
     if (m_appliedInput && *m_appliedInput == region)
         return;
     m_appliedInput = region;
-    X11WindowShape::setInput(nativeWindow(), region);
+    m_windowSystem.setInputRegion(region);
 }
 
 QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {
@@ -113,6 +116,15 @@ QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRati
     QTransform scale;
     scale.scale(devicePixelRatio, devicePixelRatio);
     return QRegion(scale.map(outline).toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+QRegion NotchPanel::grownBy(const QRegion& region, int pixels) {
+    QRegion grown = region;
+    for (int step = 0; step < pixels; ++step)
+        grown = grown.united(grown.translated(1, 0)).united(grown.translated(-1, 0));
+    for (int step = 0; step < pixels; ++step)
+        grown = grown.united(grown.translated(0, 1)).united(grown.translated(0, -1));
+    return grown;
 }
 
 ScrollSample NotchPanel::scrollSample(const QWheelEvent& event) {
@@ -150,8 +162,12 @@ void NotchPanel::acceptFocus(bool accept) {
         return;
     // Changed on the window, not the widget: the widget's flags would re-create it.
     window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
-    if (accept)
-        window->requestActivate();
+    if (!accept) {
+        m_windowSystem.giveBackFocus();
+        return;
+    }
+    m_windowSystem.rememberFocus();
+    window->requestActivate();
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -3,29 +3,29 @@
 #include "app/SwipeDetector.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <QPainterPath>
 #include <QWidget>
 
+class PanelWindowSystem;
 class QWheelEvent;
-class X11Compositor;
 
 // The one window of the notch: a fixed 800 × 340 frameless, translucent window
 // that hangs from the top edge of a screen, stays above other windows on every
 // desktop, has no taskbar or pager entry and never takes the focus from the
-// user's window unless a text field in it is clicked.
+// user's window unless a text field in it is clicked. Window managers leave it
+// alone: each of them framed, moved or hid a managed one in its own way.
 //
 // Only the drawn shape may cover anything: pointer events reach the panel only
-// inside the input region (the rest goes to the windows below), and without a
-// compositing manager, where translucency does not work, the window's
-// bounding shape is cut to the notch outline.
+// inside the input region (the rest goes to the windows below), and the
+// window's bounding shape is cut to the notch outline, a little wider where a
+// compositing manager keeps its soft edge.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    NotchPanel();
+    explicit NotchPanel(PanelWindowSystem& windowSystem);
     ~NotchPanel() override;
 
     // The root view fills the panel.
@@ -47,6 +47,9 @@ public:
     // The outline as whole device pixels; a pixel belongs to it when the
     // outline covers its centre.
     static QRegion regionOf(const QPainterPath& outline, double devicePixelRatio);
+    // The region grown by whole pixels on every side, for the anti-aliased
+    // pixels just outside the outline.
+    static QRegion grownBy(const QRegion& region, int pixels);
 
     // Events the panel itself receives: pointer moves and scrolling.
     std::function<void()> onPointerEvent;
@@ -65,7 +68,7 @@ private:
     std::uint32_t nativeWindow() const;
     double devicePixelRatioOfWindow() const;
 
-    std::unique_ptr<X11Compositor> m_compositor;
+    PanelWindowSystem& m_windowSystem;
     QWidget* m_content = nullptr;
     QPainterPath m_outline;
     std::optional<QRectF> m_inputArea;

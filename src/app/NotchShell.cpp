@@ -5,6 +5,7 @@
 #include "app/PointerController.h"
 #include "core/Models.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
+#include "platform/linux/X11PanelWindow.h"
 #include "platform/linux/XcbPointerSource.h"
 #include "platform/linux/XkbKeyboardState.h"
 #include "ui/notch/NotchRootView.h"
@@ -32,7 +33,8 @@ template <typename View> void NotchShell::host(View* view) {
 }
 
 void NotchShell::build() {
-    m_panel = std::make_unique<NotchPanel>();
+    m_windowSystem = std::make_unique<X11PanelWindow>();
+    m_panel = std::make_unique<NotchPanel>(*m_windowSystem);
     host(new NotchRootView(m_models));
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };

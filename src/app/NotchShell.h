@@ -10,6 +10,7 @@ class EwmhActiveWindowInfo;
 class Models;
 class NotchPanel;
 class NotchPlacement;
+class PanelWindowSystem;
 class PointerController;
 class QScreen;
 class QWidget;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<XcbPointerSource> m_pointerSource;
     std::unique_ptr<XkbKeyboardState> m_keyboard;
     std::unique_ptr<EwmhActiveWindowInfo> m_windows;
+    std::unique_ptr<PanelWindowSystem> m_windowSystem;
     std::unique_ptr<NotchPlacement> m_placement;
     std::unique_ptr<NotchPanel> m_panel;
     std::unique_ptr<PointerController> m_pointer;

@@ -1,0 +1,82 @@
+#include "X11PanelWindow.h"
+
+#include "platform/linux/X11Compositor.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11StackingGuard.h"
+#include "platform/linux/X11WindowShape.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+std::uint32_t focusedWindow(xcb_connection_t* c) {
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
+                                             &std::free);
+    return focus ? focus->focus : 0;
+}
+
+bool isViewable(xcb_connection_t* c, xcb_window_t window) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error), &std::free);
+    std::free(error);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+} // namespace
+
+X11PanelWindow::X11PanelWindow()
+    : m_compositor(std::make_unique<X11Compositor>()), m_stacking(std::make_unique<X11StackingGuard>()) {
+    m_compositor->onChange = [this] {
+        if (onCompositingChanged)
+            onCompositingChanged();
+    };
+}
+
+X11PanelWindow::~X11PanelWindow() = default;
+
+void X11PanelWindow::attach(std::uintptr_t window) {
+    m_window = static_cast<std::uint32_t>(window);
+    m_stacking->watch(m_window);
+}
+
+bool X11PanelWindow::isComposited() const {
+    return m_compositor->isActive();
+}
+
+void X11PanelWindow::setVisibleRegion(const std::optional<QRegion>& region) {
+    X11WindowShape::setBounding(m_window, region);
+}
+
+void X11PanelWindow::setInputRegion(const QRegion& region) {
+    X11WindowShape::setInput(m_window, region);
+}
+
+void X11PanelWindow::rememberFocus() {
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c || !m_window)
+        return;
+    const std::uint32_t focus = focusedWindow(c);
+    // None and PointerRoot (0 and 1) name no window; the panel itself is no window to return to.
+    if (focus > XCB_INPUT_FOCUS_POINTER_ROOT && focus != m_window)
+        m_focusBefore = focus;
+}
+
+void X11PanelWindow::giveBackFocus() {
+    xcb_connection_t* c = X11Connection::connection();
+    const std::uint32_t before = m_focusBefore;
+    m_focusBefore = 0;
+    // The user may have clicked into another window meanwhile: that one keeps it.
+    if (!c || !m_window || focusedWindow(c) != m_window)
+        return;
+    if (before && isViewable(c, before))
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, before, XCB_CURRENT_TIME);
+    else
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}

@@ -19,25 +19,62 @@ std::optional<std::size_t> chooseScreen(const std::vector<ScreenInfo>& screens,
     return std::nullopt;
 }
 
-QSizeF measureNotch(const ScreenInfo& screen) {
-    if (screen.safeAreaTop > 0 && screen.leftAreaWidth && screen.rightAreaWidth) {
+namespace {
+
+bool hasCameraNotch(const ScreenInfo& screen) {
+    return screen.safeAreaTop > 0 && screen.leftAreaWidth && screen.rightAreaWidth;
+}
+
+// With y downwards the top panel runs from the frame's top down to the top of
+// the available area.
+double topPanelHeight(const ScreenInfo& screen) {
+    const double height = screen.available.top() - screen.frame.top();
+    return height > 0 && height < screen.frame.height() / 4 ? height : 0;
+}
+
+} // namespace
+
+QSizeF measureNotch(const ScreenInfo& screen, NotchAnchor anchor) {
+    if (hasCameraNotch(screen)) {
         const double width = screen.frame.width() - *screen.leftAreaWidth - *screen.rightAreaWidth;
         return {std::max(width, 120.0), screen.safeAreaTop};
     }
-    // With y downwards the menu bar runs from the frame's top down to the top of
-    // the available area.
-    const double menuBar = screen.available.top() - screen.frame.top();
+    // Below a panel the notch is the bare block; over it, as tall as the panel.
+    const double menuBar = anchor == NotchAnchor::belowPanel ? 0 : topPanelHeight(screen);
     return {185, std::min(std::max(menuBar, 24.0), 32.0)};
 }
 
-QRectF panelFrame(const QRectF& screenFrame) {
-    return {screenFrame.center().x() - panelSize.width() / 2, screenFrame.top(), panelSize.width(),
-            panelSize.height()};
+QRectF availableBelowDocks(const QRectF& frame, const QRectF& available,
+                           const std::vector<QRectF>& topDocks) {
+    double top = available.top();
+    for (const QRectF& dock : topDocks) {
+        // A strip that misses the screen sideways, or ends above it, reserves nothing here.
+        if (dock.right() <= frame.left() || dock.left() >= frame.right() || dock.bottom() <= frame.top())
+            continue;
+        top = std::max(top, dock.bottom());
+    }
+    QRectF result = available;
+    result.setTop(std::min(top, available.bottom()));
+    return result;
 }
 
-QRectF shapeRect(const QRectF& screenFrame, QSizeF size, double ear) {
+double hangingTop(const ScreenInfo& screen, NotchAnchor anchor) {
+    if (anchor == NotchAnchor::topEdge || hasCameraNotch(screen))
+        return screen.frame.top();
+    return screen.frame.top() + topPanelHeight(screen);
+}
+
+QRectF panelFrame(const QRectF& screenFrame, double top) {
+    return {screenFrame.center().x() - panelSize.width() / 2, top, panelSize.width(), panelSize.height()};
+}
+
+QRectF panelFrame(const QRectF& screenFrame) {
+    return panelFrame(screenFrame, screenFrame.top());
+}
+
+QRectF shapeRect(const QRectF& screenFrame, double top, QSizeF size, double ear) {
     const double width = size.width() + 2 * ear;
-    return {screenFrame.center().x() - width / 2, screenFrame.top(), width, size.height()};
+    return {screenFrame.center().x() - width / 2, top, width, size.height()};
 }
 
 QRectF grown(const QRectF& rect, double margin) {
@@ -52,9 +89,13 @@ std::optional<QRectF> NotchPlacement::place(const std::vector<ScreenInfo>& scree
     if (!chosen)
         return std::nullopt;
     const ScreenInfo& screen = screens[*chosen];
+    const NotchAnchor anchor = m_models.state.notchPlacement() == QLatin1String("topEdge")
+                                   ? NotchAnchor::topEdge
+                                   : NotchAnchor::belowPanel;
     m_screenFrame = screen.frame;
-    m_models.state.setNotchSize(PanelGeometry::measureNotch(screen));
-    return PanelGeometry::panelFrame(screen.frame);
+    m_top = PanelGeometry::hangingTop(screen, anchor);
+    m_models.state.setNotchSize(PanelGeometry::measureNotch(screen, anchor));
+    return PanelGeometry::panelFrame(screen.frame, m_top);
 }
 
 QRectF NotchPlacement::shapeRect() const {
@@ -63,5 +104,5 @@ QRectF NotchPlacement::shapeRect() const {
     const NotchState& state = m_models.state;
     const Live live = m_models.live();
     const QSizeF size = state.isOpen() ? PanelGeometry::openSize : state.closedSize(live);
-    return PanelGeometry::shapeRect(*m_screenFrame, size, state.ear(live));
+    return PanelGeometry::shapeRect(*m_screenFrame, m_top, size, state.ear(live));
 }

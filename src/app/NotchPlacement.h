@@ -22,6 +22,11 @@ struct ScreenInfo {
     std::optional<double> rightAreaWidth;
 };
 
+// Where the notch hangs on a screen with a top panel (the notchPlacement
+// setting): from the panel's lower edge, so what the panel holds at its centre
+// (a clock) stays visible, or from the screen's top edge over the panel's centre.
+enum class NotchAnchor { belowPanel, topEdge };
+
 // The arithmetic of the panel's placement, free of any real screen.
 namespace PanelGeometry {
 
@@ -35,11 +40,18 @@ inline constexpr double keepOpenMargin = 16;
 // The first screen with a camera notch, else the primary one, else the first one.
 std::optional<std::size_t> chooseScreen(const std::vector<ScreenInfo>& screens,
                                         std::optional<std::size_t> primary);
-QSizeF measureNotch(const ScreenInfo& screen);
-// The panel hangs from the screen's top edge, centred on it.
+QSizeF measureNotch(const ScreenInfo& screen, NotchAnchor anchor = NotchAnchor::topEdge);
+// The available area once the top strips reserved by docks (in desktop
+// coordinates) that reach into the screen are taken off its top.
+QRectF availableBelowDocks(const QRectF& frame, const QRectF& available, const std::vector<QRectF>& topDocks);
+// The y the panel hangs from: the screen's top, or the lower edge of its top
+// panel. An area whose top lies a quarter of the screen down is no top panel.
+double hangingTop(const ScreenInfo& screen, NotchAnchor anchor);
+// The panel hangs from `top`, centred on the screen.
+QRectF panelFrame(const QRectF& screenFrame, double top);
 QRectF panelFrame(const QRectF& screenFrame);
-// The drawn shape with its ears: centred on the screen, its top on the screen's top.
-QRectF shapeRect(const QRectF& screenFrame, QSizeF size, double ear);
+// The drawn shape with its ears: centred on the screen, its top at `top`.
+QRectF shapeRect(const QRectF& screenFrame, double top, QSizeF size, double ear);
 QRectF grown(const QRectF& rect, double margin);
 
 } // namespace PanelGeometry
@@ -50,7 +62,8 @@ public:
     explicit NotchPlacement(Models& models) : m_models(models) {}
 
     // Chooses the screen, measures the notch into the state's notchSize and
-    // returns the panel's frame; nothing changes without any screen.
+    // returns the panel's frame, hung as the notchPlacement setting says;
+    // nothing changes without any screen.
     std::optional<QRectF> place(const std::vector<ScreenInfo>& screens, std::optional<std::size_t> primary);
 
     bool hasScreen() const { return m_screenFrame.has_value(); }
@@ -62,4 +75,5 @@ public:
 private:
     Models& m_models;
     std::optional<QRectF> m_screenFrame;
+    double m_top = 0;
 };

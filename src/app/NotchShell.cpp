@@ -5,6 +5,7 @@
 #include "app/PointerController.h"
 #include "core/Models.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
+#include "platform/linux/X11DockStruts.h"
 #include "platform/linux/X11PanelWindow.h"
 #include "platform/linux/XcbPointerSource.h"
 #include "platform/linux/XkbKeyboardState.h"
@@ -17,7 +18,7 @@
 NotchShell::NotchShell(Models& models, Scheduler& scheduler)
     : m_models(models), m_scheduler(scheduler), m_pointerSource(std::make_unique<XcbPointerSource>()),
       m_keyboard(std::make_unique<XkbKeyboardState>()), m_windows(std::make_unique<EwmhActiveWindowInfo>()),
-      m_placement(std::make_unique<NotchPlacement>(models)) {
+      m_docks(std::make_unique<X11DockStruts>()), m_placement(std::make_unique<NotchPlacement>(models)) {
     m_pointer = std::make_unique<PointerController>(
         models, *m_placement, scheduler,
         PointerController::Inputs{*m_pointerSource, *m_keyboard, *m_windows});
@@ -65,10 +66,14 @@ void NotchShell::place() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<ScreenInfo> infos;
     std::optional<std::size_t> primary;
+    const std::vector<QRectF> docks = m_docks->topReservations();
     for (QScreen* screen : screens) {
         if (screen == QGuiApplication::primaryScreen())
             primary = infos.size();
-        infos.push_back({screen->geometry(), screen->availableGeometry()});
+        ScreenInfo info;
+        info.frame = screen->geometry();
+        info.available = PanelGeometry::availableBelowDocks(info.frame, screen->availableGeometry(), docks);
+        infos.push_back(info);
     }
     if (const std::optional<QRectF> frame = m_placement->place(infos, primary))
         m_panel->moveTo(*frame);
@@ -84,6 +89,8 @@ void NotchShell::setUpMouse() {
 }
 
 void NotchShell::observeScreens() {
+    m_docks->onChange = [this] { placeSoon(); };
+    connect(&m_models.state, &NotchState::notchPlacementChanged, this, &NotchShell::placeSoon);
     auto* application = qGuiApp;
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);

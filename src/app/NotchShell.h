@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPainterPath>
 
+class DockStruts;
 class EwmhActiveWindowInfo;
 class Models;
 class NotchPanel;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<XkbKeyboardState> m_keyboard;
     std::unique_ptr<EwmhActiveWindowInfo> m_windows;
     std::unique_ptr<PanelWindowSystem> m_windowSystem;
+    std::unique_ptr<DockStruts> m_docks;
     std::unique_ptr<NotchPlacement> m_placement;
     std::unique_ptr<NotchPanel> m_panel;
     std::unique_ptr<PointerController> m_pointer;

@@ -13,7 +13,8 @@ target_sources(tobrin_platform_linux PRIVATE
   linux/X11WindowShape.cpp linux/X11WindowShape.h
   linux/X11EventConnection.cpp linux/X11EventConnection.h
   linux/X11StackingGuard.cpp linux/X11StackingGuard.h
-  linux/X11PanelWindow.cpp linux/X11PanelWindow.h)
+  linux/X11PanelWindow.cpp linux/X11PanelWindow.h
+  linux/X11DockStruts.cpp linux/X11DockStruts.h)
 target_link_libraries(tobrin_platform_linux PUBLIC Qt6::Gui PRIVATE PkgConfig::XCB_DESKTOP)
 
 target_sources(tobrin_platform_fake PRIVATE

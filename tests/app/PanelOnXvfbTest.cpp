@@ -235,9 +235,10 @@ TEST_F(PanelOnXvfbTest, WithACompositorClicksStillPassOutsideTheShape) {
     options.environment = {{"DISPLAY", xvfb.display()}};
     ASSERT_TRUE(compositor.start(xcompmgr, {}, options));
     expectTopCentreAndClickThrough();
-    // With a compositor the window keeps its full rectangle and its soft edges.
+    // With a compositor the window is cut to the shape too, two pixels wider on
+    // each side so its soft edge survives.
     const xcb_window_t window = findPanelOnce().value_or(WindowInfo{}).window;
-    EXPECT_TRUE(eventually([&] { return boundingWidth(window) == -1; }));
+    EXPECT_TRUE(eventually([&] { return boundingWidth(window) == 185 + 4; })) << boundingWidth(window);
 }
 
 TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsLock) {

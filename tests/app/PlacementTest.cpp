@@ -35,7 +35,78 @@ TEST(PanelGeometryTest, MeasuresTheNotchOrFallsBackToAMenuBarBlock) {
          {185, 32}},
     };
     for (const MeasureCase& c : cases)
-        EXPECT_EQ(PanelGeometry::measureNotch(c.screen), c.notch) << c.name;
+        EXPECT_EQ(PanelGeometry::measureNotch(c.screen, NotchAnchor::topEdge), c.notch) << c.name;
+}
+
+TEST(PanelGeometryTest, BelowAPanelTheNotchIsTheBareBlockHungFromThePanelsLowerEdge) {
+    const QRectF laptop(0, 0, 1512, 982);
+    struct Case {
+        const char* name;
+        ScreenInfo screen;
+        NotchAnchor anchor;
+        double top;
+        QSizeF notch;
+    };
+    const Case cases[] = {
+        {"below Xfce's 27 point panel", plainScreen(laptop, 27), NotchAnchor::belowPanel, 27, {185, 24}},
+        {"over it at the top edge", plainScreen(laptop, 27), NotchAnchor::topEdge, 0, {185, 27}},
+        {"below a 37 point panel the notch stays 24",
+         plainScreen(laptop, 37),
+         NotchAnchor::belowPanel,
+         37,
+         {185, 24}},
+        {"without a panel both are the same", plainScreen(laptop, 0), NotchAnchor::belowPanel, 0, {185, 24}},
+        {"without a panel, top edge", plainScreen(laptop, 0), NotchAnchor::topEdge, 0, {185, 24}},
+        {"a screen below another hangs from its own panel",
+         plainScreen(QRectF(0, 1080, 1920, 1080), 30),
+         NotchAnchor::belowPanel,
+         1110,
+         {185, 24}},
+        {"an area starting a third of the way down is no top panel",
+         plainScreen(laptop, 330),
+         NotchAnchor::belowPanel,
+         0,
+         {185, 24}},
+        {"a camera notch always hangs from the top edge",
+         notchedScreen(laptop, 32, 664, 664),
+         NotchAnchor::belowPanel,
+         0,
+         {184, 32}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelGeometry::hangingTop(c.screen, c.anchor), c.top) << c.name;
+        EXPECT_EQ(PanelGeometry::measureNotch(c.screen, c.anchor), c.notch) << c.name;
+    }
+}
+
+TEST(PanelGeometryTest, DockStrutsThatReachIntoTheScreenLowerItsAvailableTop) {
+    const QRectF left(0, 0, 1512, 982);
+    const QRectF right(1512, 0, 1920, 1080);
+    const QRectF below(0, 982, 1512, 982);
+    const QRectF i3bar(0, 0, 1512, 20);
+    struct Case {
+        const char* name;
+        QRectF frame;
+        QRectF available;
+        std::vector<QRectF> docks;
+        double top;
+    };
+    const Case cases[] = {
+        {"no docks keep the work area", left, left.adjusted(0, 27, 0, 0), {}, 27},
+        {"i3bar's strip", left, left, {i3bar}, 20},
+        {"a strip on the screen to the right", right, right, {i3bar}, 0},
+        {"a strip across both screens", right, right, {QRectF(0, 0, 3432, 24)}, 24},
+        {"a strip that ends above a lower screen", below, below, {i3bar}, 982},
+        {"a strip reaching into a lower screen", below, below, {QRectF(0, 0, 1512, 1002)}, 1002},
+        {"a work area already lower wins", left, left.adjusted(0, 27, 0, 0), {i3bar}, 27},
+        {"the deepest of several strips", left, left, {i3bar, QRectF(600, 0, 300, 32)}, 32},
+        {"a strip past the screen's bottom stops there", left, left, {QRectF(0, 0, 1512, 5000)}, 982},
+    };
+    for (const Case& c : cases) {
+        const QRectF available = PanelGeometry::availableBelowDocks(c.frame, c.available, c.docks);
+        EXPECT_EQ(available.top(), c.top) << c.name;
+        EXPECT_EQ(available.bottom(), c.available.bottom()) << c.name;
+    }
 }
 
 TEST(PanelGeometryTest, ChoosesTheNotchedScreenThenThePrimaryThenTheFirst) {
@@ -84,8 +155,22 @@ TEST(NotchPlacementTest, NoScreensChangeNothing) {
     EXPECT_EQ(f.placement->screenFrame(), NotchFixture::laptop.frame) << "the last screen stays";
 }
 
+TEST(NotchPlacementTest, ThePlacementSettingHangsTheNotchBelowOrOverATopPanel) {
+    NotchFixture f;
+    const ScreenInfo xfce = plainScreen(QRectF(0, 0, 1512, 982), 27);
+    EXPECT_EQ(f.placement->place({xfce}, 0), QRectF(356, 27, 800, 340));
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(185, 24));
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(663.5, 27, 185, 24));
+
+    f.models->state.setNotchPlacement("topEdge");
+    EXPECT_EQ(f.placement->place({xfce}, 0), QRectF(356, 0, 800, 340));
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(185, 27));
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(663.5, 0, 185, 27));
+}
+
 TEST(NotchPlacementTest, MovingToAnotherScreenMeasuresItsMenuBar) {
     NotchFixture f;
+    f.models->state.setNotchPlacement("topEdge");
     const ScreenInfo builtIn = notchedScreen(QRectF(0, 0, 1512, 982), 32, 664, 664);
     const ScreenInfo external = plainScreen(QRectF(1512, 0, 2560, 1440), 40);
     EXPECT_EQ(f.placement->place({builtIn, external}, 1), QRectF(356, 0, 800, 340));

@@ -34,6 +34,7 @@ TEST_F(NotchStateTest, FirstLaunchReadsRegisteredDefaults) {
     EXPECT_TRUE(state.meetingAlerts());
     EXPECT_FALSE(state.downloadAlerts());
     EXPECT_TRUE(state.quietFullScreen());
+    EXPECT_EQ(state.notchPlacement(), "belowPanel");
     EXPECT_EQ(state.notes(), "");
     EXPECT_FALSE(state.isOpen());
     EXPECT_EQ(state.tab(), Tab::home);
@@ -69,6 +70,22 @@ TEST_F(NotchStateTest, EverySetWritesItsKeyEvenWhenUnchanged) {
     state.setAccentName("Sky");
     EXPECT_EQ(store.values().value("notes"), QVariant("milk"));
     EXPECT_EQ(store.values().value("accentName"), QVariant("Sky"));
+}
+
+TEST_F(NotchStateTest, NotchPlacementTakesOnlyTheTwoPlacements) {
+    store.values().insert("notchPlacement", "topEdge");
+    EXPECT_EQ(NotchState(store, scheduler).notchPlacement(), "topEdge");
+    store.values().insert("notchPlacement", "middle");
+    EXPECT_EQ(NotchState(store, scheduler).notchPlacement(), "belowPanel")
+        << "a damaged value reads as the default";
+
+    NotchState state(store, scheduler);
+    QSignalSpy spy(&state, &NotchState::notchPlacementChanged);
+    state.setNotchPlacement("topEdge");
+    state.setNotchPlacement("bottom");
+    EXPECT_EQ(state.notchPlacement(), "topEdge");
+    EXPECT_EQ(store.values().value("notchPlacement"), QVariant("topEdge"));
+    EXPECT_EQ(spy.count(), 1);
 }
 
 TEST_F(NotchStateTest, OpenAndClose) {

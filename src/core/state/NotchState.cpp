@@ -25,6 +25,7 @@ NotchState::NotchState(SettingsStore& store, Scheduler& scheduler, QObject* pare
         {QStringLiteral("meetingAlerts"), true},
         {QStringLiteral("downloadAlerts"), false},
         {QStringLiteral("quietFullScreen"), true},
+        {QStringLiteral("notchPlacement"), QStringLiteral("belowPanel")},
     });
     m_hoverOpens = m_defaults.boolValue(QStringLiteral("hoverOpens"));
     m_haptics = m_defaults.boolValue(QStringLiteral("haptics"));
@@ -45,6 +46,14 @@ NotchState::NotchState(SettingsStore& store, Scheduler& scheduler, QObject* pare
     m_quietFullScreen = m_defaults.boolValue(QStringLiteral("quietFullScreen"));
     m_accentName = m_defaults.stringValue(QStringLiteral("accentName")).value_or(QStringLiteral("Amber"));
     m_notes = m_defaults.stringValue(QStringLiteral("notes")).value_or(QString());
+    // A hand-edited value that names no placement reads as the default.
+    const QString placement = m_defaults.stringValue(QStringLiteral("notchPlacement")).value_or(QString());
+    if (isNotchPlacement(placement))
+        m_notchPlacement = placement;
+}
+
+bool NotchState::isNotchPlacement(const QString& placement) {
+    return placement == QLatin1String("belowPanel") || placement == QLatin1String("topEdge");
 }
 
 void NotchState::storeBool(bool& field, bool value, const QString& key, void (NotchState::*changed)(bool)) {
@@ -132,6 +141,16 @@ void NotchState::setAccentName(const QString& name) {
     m_defaults.setString(QStringLiteral("accentName"), name);
     if (differs)
         emit accentNameChanged(name);
+}
+
+void NotchState::setNotchPlacement(const QString& placement) {
+    if (!isNotchPlacement(placement))
+        return;
+    const bool differs = m_notchPlacement != placement;
+    m_notchPlacement = placement;
+    m_defaults.setString(QStringLiteral("notchPlacement"), placement);
+    if (differs)
+        emit notchPlacementChanged(placement);
 }
 
 void NotchState::setNotes(const QString& notes) {

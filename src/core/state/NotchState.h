@@ -37,6 +37,8 @@ class NotchState final : public QObject {
     Q_PROPERTY(bool timerSound READ timerSound WRITE setTimerSound NOTIFY timerSoundChanged)
     Q_PROPERTY(QString accentName READ accentName WRITE setAccentName NOTIFY accentNameChanged)
     Q_PROPERTY(
+        QString notchPlacement READ notchPlacement WRITE setNotchPlacement NOTIFY notchPlacementChanged)
+    Q_PROPERTY(
         bool lockScreenMusic READ lockScreenMusic WRITE setLockScreenMusic NOTIFY lockScreenMusicChanged)
     Q_PROPERTY(bool meetingAlerts READ meetingAlerts WRITE setMeetingAlerts NOTIFY meetingAlertsChanged)
     Q_PROPERTY(bool downloadAlerts READ downloadAlerts WRITE setDownloadAlerts NOTIFY downloadAlertsChanged)
@@ -94,6 +96,10 @@ public:
     void setQuietFullScreen(bool value);
     QString accentName() const { return m_accentName; }
     void setAccentName(const QString& name);
+    // "belowPanel" hangs the notch from the lower edge of a top panel, "topEdge"
+    // from the screen's top edge over the panel's centre; anything else is ignored.
+    QString notchPlacement() const { return m_notchPlacement; }
+    void setNotchPlacement(const QString& placement);
     QString notes() const { return m_notes; }
     void setNotes(const QString& notes);
 
@@ -140,11 +146,13 @@ signals:
     void downloadAlertsChanged(bool value);
     void quietFullScreenChanged(bool value);
     void accentNameChanged(const QString& name);
+    void notchPlacementChanged(const QString& placement);
     void notesChanged(const QString& notes);
     void quietChanged(bool quiet);
     void downloadsNoteChanged(const QString& note);
 
 private:
+    static bool isNotchPlacement(const QString& placement);
     void storeBool(bool& field, bool value, const QString& key, void (NotchState::*changed)(bool));
     void setPeek(std::optional<Peek> peek);
 
@@ -175,6 +183,7 @@ private:
     bool m_downloadAlerts = false;
     bool m_quietFullScreen = true;
     QString m_accentName = QStringLiteral("Amber");
+    QString m_notchPlacement = QStringLiteral("belowPanel");
     QString m_notes;
     bool m_quiet = false;
     QString m_downloadsNote;

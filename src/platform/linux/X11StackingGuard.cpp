@@ -139,24 +139,27 @@ std::vector<StackedWindow> X11StackingGuard::windowsAbovePanel() {
             continue;
         StackedWindow window;
         window.id = children[i];
-        window.managed = !attributes->override_redirect;
         window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                           attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
         const int border = geometry->border_width;
         window.overlapsPanel =
             geometry->x < panel->x + panel->width && geometry->x + geometry->width + 2 * border > panel->x &&
             geometry->y < panel->y + panel->height && geometry->y + geometry->height + 2 * border > panel->y;
-        if (window.managed && window.viewable && window.overlapsPanel)
-            window.fullScreen = isFullScreen(children[i]);
+        window.managed = false;
+        if (window.viewable && window.overlapsPanel) {
+            const xcb_window_t client = clientOf(children[i]);
+            window.managed = client != 0;
+            window.fullScreen = client && isFullScreen(client);
+        }
         above.push_back(window);
     }
     return above;
 }
 
-bool X11StackingGuard::isFullScreen(xcb_window_t topLevel) {
+xcb_window_t X11StackingGuard::clientOf(xcb_window_t topLevel) {
     xcb_connection_t* c = m_x.connection();
-    // The state sits on the client window: the top-level itself, or inside the
-    // window manager's frame the first window that carries WM_STATE.
+    // The top-level itself, or inside the window manager's frame the first
+    // window that carries WM_STATE.
     std::vector<xcb_window_t> level{topLevel};
     xcb_window_t client = 0;
     for (int depth = 0; depth < 3 && !client && !level.empty(); ++depth) {
@@ -179,8 +182,11 @@ bool X11StackingGuard::isFullScreen(xcb_window_t topLevel) {
         }
         level = std::move(next);
     }
-    if (!client)
-        return false;
+    return client;
+}
+
+bool X11StackingGuard::isFullScreen(xcb_window_t client) {
+    xcb_connection_t* c = m_x.connection();
     Reply<xcb_get_property_reply_t> state(
         xcb_get_property_reply(c, xcb_get_property(c, 0, client, m_netWmState, XCB_ATOM_ATOM, 0, 64),
                                nullptr),

@@ -12,9 +12,10 @@
 // decision to re-raise the panel needs to know it.
 struct StackedWindow {
     std::uint32_t id = 0;
-    // Placed by a window manager (a frame, or a client without one); menus,
-    // tooltips, screen lockers and our own covers set override-redirect and
-    // may stay above the panel.
+    // Holds a window manager's client (a window with WM_STATE, itself or inside
+    // its frame). Menus, tooltips, screen lockers and our own covers hold none
+    // and may stay above the panel. Override-redirect says nothing here: i3's
+    // frames set it too.
     bool managed = true;
     bool viewable = true;
     bool overlapsPanel = true;
@@ -46,7 +47,9 @@ private:
     void onEvent(const xcb_generic_event_t& event);
     void check();
     std::vector<StackedWindow> windowsAbovePanel();
-    bool isFullScreen(xcb_window_t topLevel);
+    // The client window inside a top-level window, if it holds one.
+    xcb_window_t clientOf(xcb_window_t topLevel);
+    bool isFullScreen(xcb_window_t client);
     bool mayRaise();
 
     X11EventConnection m_x;

@@ -42,6 +42,16 @@ X11PanelWindow::~X11PanelWindow() = default;
 
 void X11PanelWindow::attach(std::uintptr_t window) {
     m_window = static_cast<std::uint32_t>(window);
+    if (xcb_connection_t* c = X11Connection::connection(); c && m_window) {
+        // Compositors draw a shadow around a window's whole rectangle, which
+        // here is 800 × 340 of clear pixels; picom and compton leave a window
+        // without one when it asks so.
+        if (const xcb_atom_t shadow = X11Connection::internAtom("_COMPTON_SHADOW")) {
+            const std::uint32_t none = 0;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, shadow, XCB_ATOM_CARDINAL, 32, 1, &none);
+            xcb_flush(c);
+        }
+    }
     m_stacking->watch(m_window);
 }
 

@@ -422,12 +422,36 @@ protected:
         xcb_flush(x);
     }
 
+    // The server's time now, which Mutter and KWin want in requests: a
+    // property change on our own window reports it.
+    xcb_timestamp_t serverTime() {
+        const xcb_atom_t property = atom("TOBRIN_TEST_TIME");
+        xcb_change_property(x, XCB_PROP_MODE_APPEND, below, property, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(x);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        eventually(
+            [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+                    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                        auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                        if (notify->window == below && notify->atom == property)
+                            time = notify->time;
+                    }
+                    std::free(event);
+                }
+                return time != XCB_CURRENT_TIME;
+            },
+            5s);
+        return time;
+    }
+
     // An ordinary application window, maximised, white, that records the
     // clicks reaching it.
     void mapMaximisedWindow() {
         below = xcb_generate_id(x);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
+        const std::uint32_t values[] = {screen->white_pixel,
+                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_PROPERTY_CHANGE};
         xcb_create_window(x, XCB_COPY_FROM_PARENT, below, root, 100, 100, 600, 400, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -617,7 +641,7 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     // The window below is activated and raised over the notch by its window
     // manager; the notch comes back on top without taking the focus.
     const xcb_window_t belowTop = topLevelOf(below);
-    sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+    sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, serverTime(), 0});
     EXPECT_TRUE(eventually([&] { return panelIsAbove(belowTop); })) << "the notch stayed covered";
     EXPECT_TRUE(eventually([&] { return notchIsShown(); }, 10s)) << notchIsShown().message();
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr),
@@ -636,7 +660,7 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
             << "a Tobrin window in the taskbar: " << client;
     }
 
-    // The second desktop: the window below is gone from the screen, the notch is still there.
+    // The second desktop, with a window of its own under the notch.
     if (GetParam().i3Workspaces) {
         ChildProcess i3msg;
         ChildProcess::Options options;
@@ -648,12 +672,21 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
         if (windowProperty(root, "_NET_NUMBER_OF_DESKTOPS") < 2)
             sendToRoot(root, "_NET_NUMBER_OF_DESKTOPS", {2});
         ASSERT_TRUE(eventually([&] { return windowProperty(root, "_NET_NUMBER_OF_DESKTOPS") >= 2; }));
-        sendToRoot(root, "_NET_CURRENT_DESKTOP", {1, XCB_CURRENT_TIME});
+        sendToRoot(root, "_NET_CURRENT_DESKTOP", {1, serverTime()});
+        ASSERT_TRUE(eventually([&] { return windowProperty(root, "_NET_CURRENT_DESKTOP") == 1; }))
+            << "the window manager never switched desktops";
     }
-    ASSERT_TRUE(eventually([&] { return !isViewable(below); })) << "the second desktop never showed";
-    const Shot shot = screenshot();
-    const auto [left, right] = blackRun(shot, top + 12);
-    EXPECT_GE(right - left, 183) << "no notch on the second desktop";
+    // Compositing window managers (KWin, Mutter) keep the first desktop's
+    // windows mapped, so what shows is judged on a new window there.
+    const xcb_window_t first = below;
+    ASSERT_NO_FATAL_FAILURE(mapMaximisedWindow());
+    EXPECT_TRUE(eventually([&] {
+        return windowProperty(below, "_NET_WM_DESKTOP") != windowProperty(first, "_NET_WM_DESKTOP");
+    })) << "the new window is not on another desktop";
+    EXPECT_TRUE(eventually([&] { return notchIsShown(); }, 20s))
+        << "second desktop: " << notchIsShown().message();
+    dropPendingEvents();
+    clickReachesBelow(400, 200);
     EXPECT_TRUE(isViewable(panel));
 }
 

@@ -398,13 +398,21 @@ protected:
         return deepest;
     }
 
+    // The panel, wherever it is: a window manager may have put it in a frame.
     xcb_window_t findPanel() {
-        for (xcb_window_t window : children(root)) {
-            if (!isViewable(window) || text(window, XCB_ATOM_WM_NAME) != "Tobrin")
-                continue;
-            const Box box = rootGeometry(window);
-            if (box.width == 800 && box.height == 340)
-                return window;
+        std::vector<xcb_window_t> level = children(root);
+        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+            std::vector<xcb_window_t> next;
+            for (xcb_window_t window : level) {
+                if (!isViewable(window))
+                    continue;
+                const Box box = rootGeometry(window);
+                if (text(window, XCB_ATOM_WM_NAME) == "Tobrin" && box.width == 800 && box.height == 340)
+                    return window;
+                const std::vector<xcb_window_t> inner = children(window);
+                next.insert(next.end(), inner.begin(), inner.end());
+            }
+            level = std::move(next);
         }
         return 0;
     }
@@ -604,7 +612,7 @@ protected:
 
     bool panelIsAbove(xcb_window_t topLevel) {
         const std::vector<xcb_window_t> stack = children(root);
-        const auto panelAt = std::find(stack.begin(), stack.end(), panel);
+        const auto panelAt = std::find(stack.begin(), stack.end(), topLevelOf(panel));
         const auto otherAt = std::find(stack.begin(), stack.end(), topLevel);
         return panelAt != stack.end() && otherAt != stack.end() && panelAt > otherAt;
     }

@@ -171,6 +171,7 @@ protected:
     TemporaryFolder home;
     std::vector<std::unique_ptr<ChildProcess>> desktopProcesses;
     ChildProcess tobrin;
+    ChildProcess probe;
     xcb_connection_t* x = nullptr;
     xcb_window_t root = 0;
     xcb_window_t below = 0;
@@ -214,11 +215,16 @@ protected:
         }
 
         ASSERT_NO_FATAL_FAILURE(mapMaximisedWindow());
-        ASSERT_NO_FATAL_FAILURE(startTobrin());
+        if (startsTobrin()) {
+            ASSERT_NO_FATAL_FAILURE(startTobrin());
+        }
     }
+
+    virtual bool startsTobrin() const { return true; }
 
     void TearDown() override {
         tobrin.stop();
+        probe.stop();
         for (auto it = desktopProcesses.rbegin(); it != desktopProcesses.rend(); ++it)
             (*it)->stop();
         if (x)
@@ -697,6 +703,59 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     clickReachesBelow(400, 200);
     EXPECT_TRUE(isViewable(panel));
 }
+
+// The panel with a text field instead of the notch's views, which hold none yet.
+class PanelFocusTest : public WindowManagerTest {
+protected:
+    bool startsTobrin() const override { return false; }
+
+    void startProbe() {
+        ChildProcess::Options options;
+        options.captureError = false;
+        options.environment = environment();
+        ASSERT_TRUE(probe.start(PANEL_PROBE_EXECUTABLE, {}, options));
+        ASSERT_EQ(probe.readLine(20s), "ready");
+        ASSERT_TRUE(eventually([&] { return (panel = findPanel()) != 0; })) << "the panel never mapped";
+    }
+
+    xcb_window_t focusedWindow() {
+        Reply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
+        return focus ? focus->focus : 0;
+    }
+
+    // The line the probe writes once it has done what was asked, skipping others.
+    bool probeSays(const std::string& expected) {
+        while (const std::optional<std::string> line = probe.readLine(10s)) {
+            if (*line == expected)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(PanelFocusTest, ATextFieldTakesTheKeyboardWhenClickedAndGivesItBack) {
+    ASSERT_NO_FATAL_FAILURE(startProbe());
+    sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, serverTime(), 0});
+    ASSERT_TRUE(eventually([&] { return focusedWindow() == below; }))
+        << "the window below never had the focus";
+
+    // The field sits at 300 … 500 across the panel, 4 … 28 down.
+    xdotool({"mousemove", "756", "16", "click", "1"});
+    ASSERT_TRUE(eventually([&] { return focusedWindow() == panel; })) << "the click gave the panel no focus";
+    xdotool({"type", "--delay", "40", "hi"});
+    EXPECT_TRUE(probeSays("text hi")) << "the typing never reached the field; focus " << focusedWindow()
+                                      << " panel " << panel << " below " << below;
+
+    ASSERT_TRUE(probe.writeLine("release"));
+    ASSERT_TRUE(probeSays("released"));
+    EXPECT_TRUE(eventually([&] { return focusedWindow() == below; })) << "the focus never came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PanelFocusTest, ::testing::ValuesIn(desktops()),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(, WindowManagerTest, ::testing::ValuesIn(desktops()),
                          [](const ::testing::TestParamInfo<Desktop>& info) {

@@ -1,12 +1,18 @@
 #include "X11PanelWindow.h"
 
+#include "platform/Log.h"
 #include "platform/linux/X11Compositor.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11StackingGuard.h"
 #include "platform/linux/X11WindowShape.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QString>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +24,15 @@ std::uint32_t focusedWindow(xcb_connection_t* c) {
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
                                              &std::free);
     return focus ? focus->focus : 0;
+}
+
+// Xwayland names its outputs XWAYLAND0, XWAYLAND1…; the extension of that
+// name only came with Xwayland 23.
+bool isXwayland() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [](const QScreen* screen) {
+        return screen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 bool isViewable(xcb_connection_t* c, xcb_window_t window) {
@@ -53,6 +68,14 @@ void X11PanelWindow::attach(std::uintptr_t window) {
         }
     }
     m_stacking->watch(m_window);
+    if (X11Connection::connection() && isXwayland()) {
+        // X clients cannot see the Wayland desktop's panels or stacking: the
+        // compositor alone decides, and some put unmanaged X windows below
+        // their own or elsewhere.
+        systemLog(QStringLiteral("running through Xwayland: the Wayland compositor decides whether the notch "
+                                 "stays on top, and its top panel is unknown, so the notch hangs from the "
+                                 "screen's top edge"));
+    }
 }
 
 bool X11PanelWindow::isComposited() const {

@@ -657,6 +657,13 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     const xcb_window_t belowTop = topLevelOf(below);
     sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, serverTime(), 0});
     EXPECT_TRUE(eventually([&] { return panelIsAbove(belowTop); })) << "the notch stayed covered";
+    // Anyone may restack a top-level window that is override-redirect, as
+    // i3's frames are; elsewhere the window manager decides on the request.
+    const std::uint32_t raise[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(x, belowTop, XCB_CONFIG_WINDOW_STACK_MODE, raise);
+    xcb_flush(x);
+    EXPECT_TRUE(eventually([&] { return panelIsAbove(belowTop); }))
+        << "the notch stayed covered after a raise";
     EXPECT_TRUE(eventually([&] { return notchIsShown(); }, 10s)) << notchIsShown().message();
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr),
                                              &std::free);
@@ -697,6 +704,9 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     EXPECT_TRUE(eventually([&] {
         return windowProperty(below, "_NET_WM_DESKTOP") != windowProperty(first, "_NET_WM_DESKTOP");
     })) << "the new window is not on another desktop";
+    // A window opened after the notch gets a frame made after it, on top.
+    EXPECT_TRUE(eventually([&] { return panelIsAbove(topLevelOf(below)); }))
+        << "a new window covers the notch";
     EXPECT_TRUE(eventually([&] { return notchIsShown(); }, 20s))
         << "second desktop: " << notchIsShown().message();
     dropPendingEvents();

@@ -746,9 +746,14 @@ protected:
 
 TEST_P(PanelFocusTest, ATextFieldTakesTheKeyboardWhenClickedAndGivesItBack) {
     ASSERT_NO_FATAL_FAILURE(startProbe());
-    sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, serverTime(), 0});
-    ASSERT_TRUE(eventually([&] { return focusedWindow() == below; }))
-        << "the window below never had the focus";
+    // Window managers focus a new window on their own; asking again would
+    // race with the click below, as KWin may carry the request out late.
+    const auto belowHasFocus = [&] {
+        return windowProperty(root, "_NET_ACTIVE_WINDOW") == below && focusedWindow() == below;
+    };
+    if (!eventually(belowHasFocus, 5s))
+        sendToRoot(below, "_NET_ACTIVE_WINDOW", {2, serverTime(), 0});
+    ASSERT_TRUE(eventually(belowHasFocus)) << "the window below never had the focus";
 
     // The field sits at 300 … 500 across the panel, 4 … 28 down.
     xdotool({"mousemove", "756", "16", "click", "1"});

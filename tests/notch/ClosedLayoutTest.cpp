@@ -23,49 +23,29 @@ ClosedFacts factsWith(std::optional<Peek> peek, Live live = {}) {
     return facts;
 }
 
+// The slots as the tests expect them, spelled out field by field.
 Slot symbol(const char* name, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::symbol;
-    slot.symbol = QString::fromLatin1(name);
-    slot.color = color;
-    return slot;
+    return {.kind = SlotKind::symbol, .symbol = QString::fromLatin1(name), .color = color};
 }
 
 Slot label(const char* text, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.text = QString::fromLatin1(text);
-    slot.color = color;
-    return slot;
+    return {.kind = SlotKind::label, .text = QString::fromLatin1(text), .color = color};
 }
 
 Slot countdown(Countdown source, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.countdown = source;
-    slot.color = color;
-    return slot;
+    return {.kind = SlotKind::label, .countdown = source, .color = color};
 }
 
 Slot bar(double fraction) {
-    Slot slot;
-    slot.kind = SlotKind::miniBar;
-    slot.fraction = fraction;
-    slot.color = white;
-    return slot;
+    return {.kind = SlotKind::miniBar, .color = white, .fraction = fraction};
 }
 
 Slot art() {
-    Slot slot;
-    slot.kind = SlotKind::art;
-    return slot;
+    return {.kind = SlotKind::art};
 }
 
 Slot eqBars() {
-    Slot slot;
-    slot.kind = SlotKind::eqBars;
-    slot.color = tint;
-    return slot;
+    return {.kind = SlotKind::eqBars, .color = tint};
 }
 
 struct SlotCase {

@@ -23,29 +23,30 @@ ClosedFacts factsWith(std::optional<Peek> peek, Live live = {}) {
     return facts;
 }
 
-// The slots as the tests expect them, spelled out field by field.
+// The slots as the tests expect them, every field spelled out: kind, symbol,
+// text, countdown, colour, fraction.
 Slot symbol(const char* name, const QColor& color) {
-    return {.kind = SlotKind::symbol, .symbol = QString::fromLatin1(name), .color = color};
+    return {SlotKind::symbol, QString::fromLatin1(name), {}, Countdown::none, color, 0};
 }
 
 Slot label(const char* text, const QColor& color) {
-    return {.kind = SlotKind::label, .text = QString::fromLatin1(text), .color = color};
+    return {SlotKind::label, {}, QString::fromLatin1(text), Countdown::none, color, 0};
 }
 
 Slot countdown(Countdown source, const QColor& color) {
-    return {.kind = SlotKind::label, .countdown = source, .color = color};
+    return {SlotKind::label, {}, {}, source, color, 0};
 }
 
 Slot bar(double fraction) {
-    return {.kind = SlotKind::miniBar, .color = white, .fraction = fraction};
+    return {SlotKind::miniBar, {}, {}, Countdown::none, white, fraction};
 }
 
 Slot art() {
-    return {.kind = SlotKind::art};
+    return {SlotKind::art, {}, {}, Countdown::none, {}, 0};
 }
 
 Slot eqBars() {
-    return {.kind = SlotKind::eqBars, .color = tint};
+    return {SlotKind::eqBars, {}, {}, Countdown::none, tint, 0};
 }
 
 struct SlotCase {

@@ -141,7 +141,7 @@ TEST(NowPlayingBridge, BridgeIsFoundOnlyWithBothResourceFiles) {
 
     ManualScheduler time;
     FakeProcessStarter processes;
-    NowPlaying missing(time, time, BridgeServices{.processes = &processes});
+    NowPlaying missing(time, time, BridgeServices{.processes = &processes, .commandLine = std::nullopt});
     missing.startBridge();
     EXPECT_TRUE(processes.children.empty());
     EXPECT_FALSE(time.hasPending());

@@ -37,7 +37,8 @@ public:
     }
 
     void write(const QByteArray& bytes) override {
-        if (m_process && m_process->state() == QProcess::Running)
+        // A child still starting keeps what is written until it runs.
+        if (m_process && m_process->state() != QProcess::NotRunning)
             m_process->write(bytes);
     }
 

@@ -16,7 +16,8 @@ class Scheduler;
 class SettingsStore;
 
 // What the models need from the outside world. The application fills it from
-// its platform loader, tests with fakes; what a test leaves out is absent.
+// its platform loader, tests with fakes. Every optional member has an
+// initialiser, so a test may name only the services it needs.
 struct ModelServices {
     Clock& clock;
     Scheduler& scheduler;

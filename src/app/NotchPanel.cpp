@@ -1,6 +1,7 @@
 #include "NotchPanel.h"
 
-#include "platform/PanelWindowSystem.h"
+#include "core/panel/PanelGeometry.h"
+#include "platform/WindowSystem.h"
 
 #include <QEvent>
 #include <QInputDevice>
@@ -13,7 +14,7 @@ namespace {
 constexpr int softEdge = 2;
 } // namespace
 
-NotchPanel::NotchPanel(PanelWindowSystem& windowSystem)
+NotchPanel::NotchPanel(WindowSystem& windowSystem)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint),
@@ -23,8 +24,8 @@ NotchPanel::NotchPanel(PanelWindowSystem& windowSystem)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFixedSize(800, 340);
-    m_windowSystem.onCompositingChanged = [this] { applyBounding(); };
+    setFixedSize(PanelGeometry::panelSize.toSize());
+    m_windowSystem.onCompositingChange = [this] { applyBounding(); };
 }
 
 NotchPanel::~NotchPanel() = default;
@@ -42,7 +43,7 @@ void NotchPanel::moveTo(const QRectF& frame) {
 
 void NotchPanel::showPanel() {
     if (!m_hinted) {
-        // The window must exist, unmapped, for the hints to be read when it maps.
+        // The window must exist, unmapped, for its properties to be in place when it maps.
         winId();
         m_windowSystem.attach(nativeWindow());
         windowHandle()->installEventFilter(this);
@@ -54,8 +55,8 @@ void NotchPanel::showPanel() {
     raise();
 }
 
-std::uint32_t NotchPanel::nativeWindow() const {
-    return windowHandle() ? static_cast<std::uint32_t>(windowHandle()->winId()) : 0;
+std::uintptr_t NotchPanel::nativeWindow() const {
+    return windowHandle() ? static_cast<std::uintptr_t>(windowHandle()->winId()) : 0;
 }
 
 double NotchPanel::devicePixelRatioOfWindow() const {
@@ -81,7 +82,7 @@ void NotchPanel::applyBounding() {
     // Either way nothing outside the shape is part of the window, which is what
     // compositors draw shadows around and what Wayland gets to see.
     const QRegion region = regionOf(m_outline, devicePixelRatioOfWindow());
-    m_windowSystem.setVisibleRegion(isTranslucent() ? grownBy(region, softEdge) : region);
+    m_windowSystem.setBounding(nativeWindow(), isTranslucent() ? grownBy(region, softEdge) : region);
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
@@ -107,7 +108,7 @@ void NotchPanel::applyInput() {
     if (m_appliedInput && *m_appliedInput == region)
         return;
     m_appliedInput = region;
-    m_windowSystem.setInputRegion(region);
+    m_windowSystem.setInput(nativeWindow(), region);
 }
 
 QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {
@@ -163,10 +164,10 @@ void NotchPanel::acceptFocus(bool accept) {
     // Changed on the window, not the widget: the widget's flags would re-create it.
     window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
     if (!accept) {
-        m_windowSystem.giveBackFocus();
+        m_windowSystem.giveBackFocus(nativeWindow());
         return;
     }
-    m_windowSystem.rememberFocus();
+    m_windowSystem.rememberFocus(nativeWindow());
     window->requestActivate();
 }
 

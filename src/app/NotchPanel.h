@@ -1,17 +1,18 @@
 #pragma once
 
-#include "app/SwipeDetector.h"
+#include "core/pointer/SwipeDetector.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QPainterPath>
 #include <QWidget>
 
-class PanelWindowSystem;
 class QWheelEvent;
+class WindowSystem;
 
-// The one window of the notch: a fixed 800 × 340 frameless, translucent window
+// The one window of the notch: a fixed-size (PanelGeometry::panelSize) frameless, translucent window
 // that hangs from the top edge of a screen, stays above other windows on every
 // desktop, has no taskbar or pager entry and never takes the focus from the
 // user's window unless a text field in it is clicked. Window managers leave it
@@ -25,7 +26,7 @@ class NotchPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NotchPanel(PanelWindowSystem& windowSystem);
+    explicit NotchPanel(WindowSystem& windowSystem);
     ~NotchPanel() override;
 
     // The root view fills the panel.
@@ -65,10 +66,10 @@ protected:
 private:
     void applyBounding();
     void applyInput();
-    std::uint32_t nativeWindow() const;
+    std::uintptr_t nativeWindow() const;
     double devicePixelRatioOfWindow() const;
 
-    PanelWindowSystem& m_windowSystem;
+    WindowSystem& m_windowSystem;
     QWidget* m_content = nullptr;
     QPainterPath m_outline;
     std::optional<QRectF> m_inputArea;

@@ -1,5 +1,5 @@
 #include "app/NotchPanel.h"
-#include "platform/linux/X11PanelWindow.h"
+#include "platform/linux/X11WindowSystem.h"
 
 #include <cstdio>
 #include <string>
@@ -16,7 +16,7 @@
 // and what the field holds, and gives the keyboard back on "release".
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    X11PanelWindow windowSystem;
+    X11WindowSystem windowSystem;
     NotchPanel panel(windowSystem);
 
     auto* content = new QWidget;

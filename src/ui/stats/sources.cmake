@@ -1,2 +1,3 @@
-target_sources(tobrin_ui PRIVATE stats / Sparkline.cpp stats / Sparkline.h stats / StatsTab.cpp stats /
-               StatsTab.h)
+target_sources(tobrin_ui PRIVATE
+  stats/Sparkline.cpp stats/Sparkline.h
+  stats/StatsTab.cpp stats/StatsTab.h)

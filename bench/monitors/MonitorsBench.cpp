@@ -22,12 +22,15 @@
 #include "platform/linux/UPowerSource.h"
 
 #include <chrono>
+#include <cmath>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +81,7 @@ void volumeChangeToPeek(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         writer.setVolume(*writer.defaultDevice(), level);
-        if (!waitUntil([&] { return notch.peek() && notch.peek()->level == level; })) {
+        if (!waitUntil([&] { return notch.peek() && std::abs(notch.peek()->level - level) < 0.001f; })) {
             state.SkipWithError("no peek");
             return;
         }
@@ -123,9 +126,11 @@ void idleWakeups(benchmark::State& state) {
     const int seconds = 5;
     for (auto _ : state) {
         wakeups = 0;
-        QDeadlineTimer deadline(seconds * 1000);
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(deadline.remainingTime()));
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        // The loop's own end is one wake-up that is not the monitors'.
+        wakeups -= 1;
         state.counters["wakeups_per_second"] = double(wakeups) / seconds;
     }
     state.counters["sound_server"] = sound ? 1 : 0;

@@ -86,6 +86,15 @@ TEST_F(VolumeFixture, AFormerDevicesChangesAreNotReported) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(VolumeFixture, ADeviceTheServerNoLongerListsIsNotSilence) {
+    volume.start();
+    output.makeDefault(QStringLiteral("speakers"));
+    output.devices.erase(QStringLiteral("speakers"));
+    output.onLevelChanged(QStringLiteral("speakers"));       // news of the sink that has just gone
+    output.change(QStringLiteral("headset"), {0.9f, false}); // another device than the one followed
+    EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(VolumeFixture, RestoreWritesOnlyWhatDiffers) {
     volume.start();
     output.makeDefault(QStringLiteral("speakers"));

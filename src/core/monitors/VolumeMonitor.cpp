@@ -8,9 +8,11 @@ VolumeMonitor::VolumeMonitor(AudioOutput& output, QObject* parent) : QObject(par
 
 void VolumeMonitor::start() {
     m_output.onDefaultDeviceChanged = [this] { attach(); };
-    // Only the followed device's changes matter; a former device's are
-    // re-read against the current one and come to nothing.
-    m_output.onLevelChanged = [this](const QString&) { changed(); };
+    // Only the followed device's changes matter.
+    m_output.onLevelChanged = [this](const QString& device) {
+        if (device == m_device)
+            changed();
+    };
     m_output.start();
     attach();
 }
@@ -29,9 +31,12 @@ void VolumeMonitor::attach() {
 }
 
 void VolumeMonitor::changed() {
-    if (m_device.isEmpty())
+    // A device the server does not list (yet, again) has no level to report;
+    // reading it as silence would raise a false peek.
+    const std::optional<AudioLevel> read = m_device.isEmpty() ? std::nullopt : m_output.level(m_device);
+    if (!read)
         return;
-    const AudioLevel level = current();
+    const AudioLevel level = *read;
     if (std::fabs(level.volume - m_last) <= jitter && level.muted == m_lastMuted)
         return;
     m_last = level.volume;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QString>
+
 #include <pulse/error.h>
 #include <pulse/operation.h>
 
@@ -69,6 +71,11 @@ void PulseAudioOutput::dropContext() {
 }
 
 void PulseAudioOutput::lost() {
+    // Reported once per lost connection; the attempts to get it back are not news.
+    if (m_wasReady && m_context)
+        systemLog(QStringLiteral("sound server connection lost: ") +
+                  QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+    m_wasReady = false;
     dropContext();
     m_retry = m_scheduler.after(m_retryDelay, [this] { connectToServer(); });
     m_retryDelay = std::min(m_retryDelay * 2, longestRetry);
@@ -92,6 +99,7 @@ void PulseAudioOutput::stateCallback(pa_context* context, void* self) {
 }
 
 void PulseAudioOutput::ready() {
+    m_wasReady = true;
     m_retryDelay = firstRetry;
     pa_context_set_subscribe_callback(m_context, &PulseAudioOutput::subscribeCallback, this);
     forget(pa_context_subscribe(

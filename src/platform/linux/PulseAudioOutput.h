@@ -74,4 +74,5 @@ private:
     QString m_wantedDefault;
     TaskHandle m_retry;
     double m_retryDelay = firstRetry;
+    bool m_wasReady = false;
 };

@@ -243,6 +243,18 @@ TEST_F(UPowerFixture, FollowsTheDisplayDeviceAndOnBattery) {
     ASSERT_TRUE(waitUntil([&] { return battery->percent() == 61; }));
 }
 
+TEST_F(UPowerFixture, ARestartedUPowerIsAskedAgain) {
+    offerUPower();
+    startMonitor();
+    ASSERT_TRUE(service.unregisterService(upower));
+    device.properties["Percentage"] = 12.0;
+    manager.properties["OnBattery"] = false;
+    ASSERT_TRUE(service.registerService(upower));
+    ASSERT_TRUE(waitUntil([&] { return battery->percent() == 12; }));
+    EXPECT_TRUE(battery->pluggedIn());
+    EXPECT_EQ(plugChanges, 1);
+}
+
 TEST_F(UPowerFixture, ADeviceWithoutACharge) {
     struct Case {
         const char* what;

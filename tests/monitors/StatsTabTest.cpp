@@ -2,10 +2,10 @@
 
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/SystemStats.h"
+#include "core/state/Theme.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MonitorFakes.h"
 #include "ui/stats/Sparkline.h"
-#include "ui/widgets/Colors.h"
 #include "ui/widgets/MiniBar.h"
 
 #include <QImage>
@@ -83,7 +83,7 @@ TEST(StatsTiles, TheBatteryTileFollowsChargeAndCharger) {
         EXPECT_EQ(tile.symbol, QString::fromLatin1(c.symbol)) << c.percent;
         EXPECT_EQ(tile.value, QString::number(c.percent) + QLatin1Char('%'));
         EXPECT_EQ(tile.detail, QString::fromLatin1(c.detail)) << c.percent;
-        EXPECT_EQ(tile.color, c.red ? Colors::red() : accent) << c.percent;
+        EXPECT_EQ(tile.color, c.red ? Theme::red() : accent) << c.percent;
         EXPECT_DOUBLE_EQ(tile.fraction, c.percent / 100.0);
     }
 }

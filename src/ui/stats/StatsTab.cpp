@@ -4,7 +4,6 @@
 #include "core/monitors/SystemStats.h"
 #include "core/state/Theme.h"
 #include "ui/stats/Sparkline.h"
-#include "ui/widgets/Colors.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/MiniBar.h"
 #include "ui/widgets/Symbols.h"
@@ -97,7 +96,7 @@ std::vector<StatsTile> statsTiles(const StatsFacts& facts) {
     else
         battery.detail = QStringLiteral("on battery");
     battery.fraction = facts.percent / 100.0;
-    battery.color = facts.percent > 20 || facts.pluggedIn ? facts.accent : Colors::red();
+    battery.color = facts.percent > 20 || facts.pluggedIn ? facts.accent : Theme::red();
     tiles.push_back(battery);
     return tiles;
 }
@@ -164,7 +163,7 @@ void StatsTab::paintEvent(QPaintEvent*) {
 
 void StatsTab::paintTile(QPainter& painter, const QRectF& rect, const StatsTile& tile) const {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
+    painter.setBrush(Theme::white(0.06f));
     painter.drawRoundedRect(rect, cornerRadius, cornerRadius);
 
     const QRectF inner = rect.adjusted(padding, padding, -padding, -padding);

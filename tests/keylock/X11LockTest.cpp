@@ -121,8 +121,17 @@ TEST_F(X11LockTest, KeysDuringALockReachNoOtherWindowAndAreCounted) {
     ASSERT_EQ(ask("lock 60"), "locked");
 
     ASSERT_TRUE(type({"h", "e", "l", "l", "o", "ctrl+alt+t", "super"}));
-    EXPECT_EQ(ask("count"), "ignored 6")
-        << "five letters and the chord's key; modifiers alone are not counted";
+    // The lock reads its keys from its own X connection, so on a busy machine the count can
+    // trail xdotool's exit; wait for it to settle instead of asking once.
+    std::optional<std::string> count;
+    const auto countDeadline = std::chrono::steady_clock::now() + 5s;
+    do {
+        count = ask("count");
+        if (count == "ignored 6")
+            break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < countDeadline);
+    EXPECT_EQ(count, "ignored 6") << "five letters and the chord's key; modifiers alone are not counted";
     EXPECT_EQ(other.takeKeyPresses(), 0);
 
     ASSERT_EQ(ask("unlock"), "unlocked");

@@ -11,18 +11,19 @@ packages=(
   qt6-qpa-plugins
   # field libraries
   libsystemd-dev nlohmann-json3-dev libsodium-dev libarchive-dev libical-dev
-  libpulse-dev libcanberra-dev libcurl4-openssl-dev
+  libpulse-dev libcanberra-dev libcurl4-openssl-dev libudev-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-ewmh-dev libxcb-shape0-dev
   libxcb-xfixes0-dev libx11-dev
   # fonts: icons and the UI face
   fonts-material-design-icons-iconfont fonts-inter
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
-  perl procps dbus sound-theme-freedesktop libcanberra-pulse
+  perl procps dbus sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
   # window managers the panel is tried under (tests/wm); KWin and Mutter are
   # left to scripts/test-window-managers.sh, they would cost CI too much
   openbox picom xfwm4 xfce4-panel xfconf i3-wm
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

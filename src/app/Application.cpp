@@ -5,6 +5,7 @@
 #include "core/Models.h"
 #include "core/launch/LaunchWiring.h"
 #include "core/menu/MenuActions.h"
+#include "core/monitors/VolumeMonitor.h"
 #include "ui/keylock/CoverWindows.h"
 #include "ui/menu/StatusMenu.h"
 
@@ -22,7 +23,12 @@ Application::Application(PlatformServices& platform, QObject* parent)
                                                       .players = platform.players.get(),
                                                       .resourcesDir = platform.bundle.resourcesDir,
                                                       .version = LaunchWiring::aboutVersion(platform.bundle),
-                                                      .lyricsAddress = platform.lyricsAddress})) {
+                                                      .lyricsAddress = platform.lyricsAddress,
+                                                      .power = platform.power.get(),
+                                                      .counters = platform.counters.get(),
+                                                      .downloads = platform.downloads.get()})),
+      m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
+      m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
     m_platform.covers->setModel(m_models->keys, *platform.clock);
 }
@@ -46,7 +52,7 @@ void Application::start() {
     // Writes into a child's input pipe after the child exited must fail, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     // Model callbacks and subscriptions, in launch order.
-    LaunchWiring::wireAll(*m_models, *m_platform.sounds, this);
+    LaunchWiring::wireAll(*m_models, *m_volume, *m_savedVolume, *m_platform.sounds, this);
 
     // The tray icon follows its setting from the first turn of the event loop.
     connect(&m_models->state, &NotchState::showMenuIconChanged, m_statusMenu.get(), &StatusMenu::setVisible,
@@ -56,6 +62,10 @@ void Application::start() {
         Qt::QueuedConnection);
 
     m_models->music.startBridge();
+    m_volume->start();
+    m_models->battery.start();
+    // The download watcher runs only while its setting is on.
+    MonitorWiring::wireDownloads(m_models->state, m_models->downloads, this);
 
     m_shell->observeScreens();
 }

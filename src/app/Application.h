@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/launch/MonitorWiring.h"
+
 #include <memory>
 
 #include <QObject>
@@ -8,6 +10,7 @@ class MenuActions;
 class Models;
 class NotchShell;
 class StatusMenu;
+class VolumeMonitor;
 struct PlatformServices;
 
 // The running program: owns the models, builds the panel and the tray icon
@@ -29,6 +32,10 @@ public:
 private:
     PlatformServices& m_platform;
     std::unique_ptr<Models> m_models;
+    // Owned here rather than by the models, as the volume is the shell's concern.
+    std::unique_ptr<VolumeMonitor> m_volume;
+    // Kept across a keyboard lock.
+    std::unique_ptr<MonitorWiring::SavedVolume> m_savedVolume;
     std::unique_ptr<NotchShell> m_shell;
     std::unique_ptr<MenuActions> m_menuActions;
     std::unique_ptr<StatusMenu> m_statusMenu;

@@ -4,14 +4,19 @@
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
 #include "platform/linux/IniSettingsStore.h"
+#include "platform/linux/InotifyDownloadFolder.h"
 #include "platform/linux/LinuxBundle.h"
+#include "platform/linux/LinuxSystemCounters.h"
 #include "platform/linux/LogindSessionEvents.h"
 #include "platform/linux/MprisPlayerWindows.h"
+#include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtKeyMonitor.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/ScreenSaverInhibitor.h"
+#include "platform/linux/SysfsPowerSource.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/UPowerSource.h"
 #include "platform/linux/X11DockStruts.h"
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/XcbActiveWindow.h"
@@ -97,6 +102,15 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->keyLock = std::make_unique<KeyLockServices>(
         KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
                         *services->display, *services->activeWindow});
+
+    // The monitors need no display: the same with or without an X server.
+    services->power = std::make_unique<UPowerSource>(
+        QDBusConnection::systemBus(),
+        std::make_unique<SysfsPowerSource>(QStringLiteral("/sys/class/power_supply"), *services->scheduler,
+                                           UdevEvents::listen));
+    services->audio = std::make_unique<PulseAudioOutput>(*services->scheduler);
+    services->downloads = std::make_unique<InotifyDownloadFolder>(InotifyDownloadFolder::standardPath());
+    services->counters = std::make_unique<LinuxSystemCounters>();
     return services;
 }
 

@@ -9,21 +9,25 @@
 
 class ActiveWindow;
 class ActiveWindowInfo;
+class AudioOutput;
 class Clock;
 class DockStruts;
 class CoverWindows;
 class DisplayInhibitor;
+class DownloadFolder;
 class KeyboardGrab;
 class KeyboardState;
 class KeyMonitor;
 class PlayerWindows;
 class PointerSource;
+class PowerSource;
 class ProcessStarter;
 class Scheduler;
 class SessionEvents;
 class SettingsStore;
 class SoundPlayer;
 class StartAtLogin;
+class SystemCounters;
 class WindowSystem;
 
 // Every platform service the application uses, as its interface. The loader
@@ -59,4 +63,10 @@ struct PlatformServices {
     std::unique_ptr<DisplayInhibitor> display;
     std::unique_ptr<ActiveWindow> activeWindow;
     std::unique_ptr<KeyLockServices> keyLock;
+
+    // The system monitors.
+    std::unique_ptr<PowerSource> power;
+    std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<DownloadFolder> downloads;
+    std::unique_ptr<SystemCounters> counters;
 };

@@ -1,14 +1,28 @@
 #include "Models.h"
 
+#include "platform/null/NullMonitors.h"
+
+struct NullMonitorServices {
+    NullPowerSource power;
+    NullSystemCounters counters;
+    NullDownloadFolder downloads;
+};
+
 Models::Models(const ModelServices& services)
-    : state(services.settings, services.scheduler),
+    : m_nulls(std::make_unique<NullMonitorServices>()), state(services.settings, services.scheduler),
       music(services.clock, services.scheduler,
             BridgeServices{.processes = services.processes,
                            .commandLine = NowPlaying::bridgeIn(services.resourcesDir),
                            .players = services.players}),
+      battery(services.power ? *services.power : m_nulls->power),
       lyrics(services.clock, services.scheduler,
              LyricsConfig::standard(services.version, services.lyricsAddress)),
-      timer(services.clock, services.scheduler), keys(services.clock, services.scheduler, services.keyLock) {}
+      timer(services.clock, services.scheduler),
+      stats(services.counters ? *services.counters : m_nulls->counters, services.clock, services.scheduler),
+      keys(services.clock, services.scheduler, services.keyLock),
+      downloads(services.downloads ? *services.downloads : m_nulls->downloads, services.scheduler) {}
+
+Models::~Models() = default;
 
 Live Models::live() const {
     Live live;

@@ -2,18 +2,27 @@
 
 #include "core/keylock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
+#include "core/monitors/BatteryMonitor.h"
+#include "core/monitors/DownloadsWatcher.h"
+#include "core/monitors/SystemStats.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
+
+#include <memory>
 
 #include <QColor>
 #include <QUrl>
 
 class Clock;
+class DownloadFolder;
 class PlayerWindows;
+class PowerSource;
 class ProcessStarter;
 class Scheduler;
 class SettingsStore;
+class SystemCounters;
+struct NullMonitorServices;
 
 // What the models need from the outside world. The application fills it from
 // its platform loader, tests with fakes. Every optional member has an
@@ -34,6 +43,11 @@ struct ModelServices {
     QString version = {};
     // The lyrics service; empty means the public one.
     QUrl lyricsAddress = {};
+    // The battery, the machine's counters and the download folder; absent,
+    // there is no battery, no figure and no folder.
+    PowerSource* power = nullptr;
+    SystemCounters* counters = nullptr;
+    DownloadFolder* downloads = nullptr;
 };
 
 // Owns one instance of each model for the life of the process, created in
@@ -41,6 +55,7 @@ struct ModelServices {
 class Models final {
 public:
     explicit Models(const ModelServices& services);
+    ~Models();
     Models(const Models&) = delete;
     Models& operator=(const Models&) = delete;
 
@@ -49,9 +64,17 @@ public:
     // The colour of music elements: the album colour when allowed and known, else the accent.
     QColor tint() const;
 
+private:
+    // Stand-ins for the services a test leaves out; made before the models that use them.
+    std::unique_ptr<NullMonitorServices> m_nulls;
+
+public:
     NotchState state;
     NowPlaying music;
+    BatteryMonitor battery;
     Lyrics lyrics;
     TimerModel timer;
+    SystemStats stats;
     KeyboardLock keys;
+    DownloadsWatcher downloads;
 };

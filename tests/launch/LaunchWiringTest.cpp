@@ -1,10 +1,13 @@
 #include "core/launch/LaunchWiring.h"
 
 #include "core/Models.h"
+#include "core/launch/MonitorWiring.h"
+#include "core/monitors/VolumeMonitor.h"
 #include "nowplaying/Helpers.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/fake/MonitorFakes.h"
 #include "platform/fake/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +87,59 @@ TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     EXPECT_TRUE(models.state.peek());
     time.advance(0.2);
     EXPECT_FALSE(models.state.peek());
+}
+
+TEST(KeyLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
+    ManualScheduler time;
+    MemorySettingsStore settings;
+    FakeKeyLockPlatform platform;
+    Models models(
+        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
+    FakeAudioOutput output;
+    output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
+    VolumeMonitor volume(output);
+    MonitorWiring::SavedVolume saved(volume);
+    RecordingSoundPlayer sounds;
+    QObject context;
+    LaunchWiring::wireAll(models, volume, saved, sounds, &context);
+    volume.start();
+    output.makeDefault(QStringLiteral("speakers"));
+
+    models.keys.lock(60);
+    ASSERT_TRUE(saved.saved());
+    // The cleaning presses the volume keys.
+    output.change(QStringLiteral("speakers"), {1.0f, true});
+    models.keys.unlock();
+    EXPECT_FALSE(saved.saved());
+    EXPECT_EQ(volume.current(), (AudioLevel{0.4f, false}));
+    // The volume that comes back raises its peek; keysBack follows it.
+    ASSERT_TRUE(models.state.peek());
+    EXPECT_EQ(*models.state.peek(), Peek::keysBack());
+}
+
+TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
+    ManualScheduler time;
+    MemorySettingsStore settings;
+    FakePowerSource power;
+    power.reading = BatteryReading{50, 100, false, false};
+    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings, .power = &power}};
+    FakeAudioOutput output;
+    output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
+    VolumeMonitor volume(output);
+    MonitorWiring::SavedVolume saved(volume);
+    RecordingSoundPlayer sounds;
+    QObject context;
+    LaunchWiring::wireAll(models, volume, saved, sounds, &context);
+    volume.start();
+    models.battery.start();
+    output.makeDefault(QStringLiteral("speakers"));
+
+    output.change(QStringLiteral("speakers"), {0.7f, false});
+    ASSERT_TRUE(models.state.peek());
+    EXPECT_EQ(*models.state.peek(), Peek::volume(0.7f, false));
+    power.set(BatteryReading{50, 100, true, true});
+    ASSERT_TRUE(models.state.peek());
+    EXPECT_EQ(*models.state.peek(), Peek::battery(50, true));
 }
 
 struct MusicFixture {

@@ -5,6 +5,7 @@
 // a running desktop. Runs on the offscreen platform unless told otherwise.
 
 #include "KeyLockScenes.h"
+#include "StatsScenes.h"
 #include "core/Models.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
@@ -315,6 +316,10 @@ int main(int argc, char** argv) {
     if (keyLockScenes < 0)
         return 1;
     written += keyLockScenes;
+    const int statsScenes = writeStatsScenes(out, wanted);
+    if (statsScenes < 0)
+        return 1;
+    written += statsScenes;
     if (written == 0) {
         std::fprintf(stderr, "gallery: no state matched\n");
         return 2;

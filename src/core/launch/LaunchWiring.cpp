@@ -1,15 +1,19 @@
 #include "LaunchWiring.h"
 
 #include "core/Models.h"
+#include "core/launch/MonitorWiring.h"
 #include "platform/SoundPlayer.h"
 
 namespace LaunchWiring {
 
-void wireAll(Models& models, SoundPlayer& sounds, QObject* context) {
+void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& savedVolume,
+             SoundPlayer& sounds, QObject* context) {
     const auto reloadLyrics = [&models] { loadLyrics(models.state, models.music, models.lyrics); };
     wireMusic(models.music, models.state, reloadLyrics);
+    MonitorWiring::wireVolume(models.state, volume);
+    MonitorWiring::wireBattery(models.state, models.battery);
     wireTimer(models.timer, models.state, sounds);
-    wireKeyLock(models.keys, models.state);
+    wireKeyLock(models.keys, models.state, &savedVolume);
     subscribeLyrics(models.state, context, reloadLyrics);
 }
 
@@ -34,13 +38,18 @@ void wireTimer(TimerModel& timer, NotchState& state, SoundPlayer& sounds) {
     };
 }
 
-void wireKeyLock(KeyboardLock& keys, NotchState& state) {
-    keys.onLock = [&state] {
+void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume) {
+    keys.onLock = [&state, savedVolume] {
         state.setPinned(false);
         state.close();
-        // The volume is saved here once the volume monitor exists.
+        if (savedVolume)
+            savedVolume->save();
     };
-    keys.onUnlock = [&state] { state.showPeek(Peek::keysBack(), 2.5); };
+    keys.onUnlock = [&state, savedVolume] {
+        if (savedVolume)
+            savedVolume->restore();
+        state.showPeek(Peek::keysBack(), 2.5);
+    };
 }
 
 void loadLyrics(const NotchState& state, const NowPlaying& music, Lyrics& lyrics) {

@@ -14,14 +14,20 @@ class NowPlaying;
 class QObject;
 class SoundPlayer;
 class TimerModel;
+class VolumeMonitor;
+
+namespace MonitorWiring {
+class SavedVolume;
+}
 
 // How the launch connects model callbacks to peeks, sounds and lookups. Each
 // feature's piece takes only the models it joins, so its test builds just those.
 namespace LaunchWiring {
 
-// Every piece below, in launch order, for the application's models.
-// `context` owns the subscriptions.
-void wireAll(Models& models, SoundPlayer& sounds, QObject* context);
+// Every piece below, in launch order, for the application's models and the
+// shell's volume monitor. `context` owns the subscriptions.
+void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& savedVolume,
+             SoundPlayer& sounds, QObject* context);
 
 // New songs raise the track peek; every change of song reloads the lyrics.
 void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadLyrics);
@@ -29,8 +35,9 @@ void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadL
 // Turns timer callbacks into sounds and peeks.
 void wireTimer(TimerModel& timer, NotchState& state, SoundPlayer& sounds);
 
-// A keyboard lock closes the notch; its end brings the keysBack peek.
-void wireKeyLock(KeyboardLock& keys, NotchState& state);
+// A keyboard lock closes the notch and saves the volume; its end puts the
+// volume back and brings the keysBack peek.
+void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume = nullptr);
 
 // Starts or clears the lyrics lookup for the current song.
 void loadLyrics(const NotchState& state, const NowPlaying& music, Lyrics& lyrics);

@@ -72,6 +72,8 @@ void PillButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown())
         painter.setOpacity(PillStyle::pressedOpacity);
+    if (!isEnabled())
+        painter.setOpacity(PillStyle::disabledOpacity);
     const PillStyle::Colors colors = PillStyle::colors(m_prominent, m_accent);
     const QRectF area = rect();
     const double radius = area.height() / 2;

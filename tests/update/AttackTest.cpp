@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    reach},
         AttackCase{"feedMissing", [](UpdateSandbox&) {}, reach},
+        AttackCase{"feedTooLarge",
+                   [](UpdateSandbox& s) {
+                       s.server.route("/update.json", {200, std::string(3 << 20, ' ')});
+                   },
+                   reach},
         AttackCase{"feedServerStopsHalfway",
                    [](UpdateSandbox& s) {
                        s.publish(UpdateSandbox::release(goodManifest, "#!/bin/sh\n"));
@@ -260,5 +268,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    reach}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateCheck, RunsOffTheMainThread) {
+    UpdateSandbox sandbox;
+    sandbox.server.route("/update.json", {200, "{}", Mode::neverAnswer});
+    Updater& updater = sandbox.makeUpdater(sandbox.config());
+    updater.check(Updater::CheckKind::manual);
+    EXPECT_TRUE(updater.isBusy());
+    // The main thread is back while the request waits for an answer.
+    const QDeadlineTimer deadline(60 * 1000);
+    while (sandbox.server.requestCount("/update.json") == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(sandbox.server.requestCount("/update.json"), 1);
+    EXPECT_TRUE(updater.isBusy());
+}
 
 } // namespace

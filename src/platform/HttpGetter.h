@@ -31,4 +31,7 @@ public:
 
     virtual ~HttpGetter() = default;
     virtual Reply get(const Request& request) = 0;
+    // Ends every request under way as a transport error and refuses new ones,
+    // so background tasks finish promptly when the program quits.
+    virtual void abortAll() = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/UserDefaults.h"
+#include "core/state/SettingsWithDefaults.h"
 #include "core/update/UpdateFetch.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
@@ -44,10 +44,11 @@ public:
         Installation installation = Installation::managed;
         qint64 processId = 0;
 
-        // The built-in key and feed address (TOBRIN_UPDATE_FEED_URL, when set
-        // to an address updates may travel over, points checks at a local
-        // server) for the running copy.
-        static Config standard(const BundleInfo& bundle, Installation installation);
+        // The built-in key and the maker's feed for the running copy; a feed
+        // override (a local server during development) counts only when it is
+        // an address updates may travel over.
+        static Config standard(const BundleInfo& bundle, Installation installation,
+                               const QUrl& feedOverride = {});
     };
 
     struct Services {
@@ -103,7 +104,7 @@ private:
 
     Config m_config;
     Services m_services;
-    UserDefaults m_defaults;
+    SettingsWithDefaults m_defaults;
     Scheduler& m_scheduler;
     // Lets a background task that outlives the updater drop its result.
     std::shared_ptr<Updater*> m_self;

@@ -9,16 +9,16 @@
 #define TOBRIN_UPDATE_PUBLIC_KEY ""
 #endif
 
-Updater::Config Updater::Config::standard(const BundleInfo& bundle, Installation installation) {
+Updater::Config Updater::Config::standard(const BundleInfo& bundle, Installation installation,
+                                          const QUrl& feedOverride) {
     Config config;
     config.installation = installation;
     config.processId = QCoreApplication::applicationPid();
 
     FetchRequest& fetch = config.fetch;
     fetch.feedUrl = MakerSite::address(QStringLiteral("/update.json"));
-    const QUrl overridden(qEnvironmentVariable("TOBRIN_UPDATE_FEED_URL"), QUrl::StrictMode);
-    if (UpdateRules::allowedAddress(overridden))
-        fetch.feedUrl = overridden;
+    if (UpdateRules::allowedAddress(feedOverride))
+        fetch.feedUrl = feedOverride;
     fetch.publicKey = QByteArrayLiteral(TOBRIN_UPDATE_PUBLIC_KEY).trimmed();
     fetch.identifier = bundle.identifier;
     fetch.versionText = bundle.shortVersion.isEmpty() ? QStringLiteral("1") : bundle.shortVersion;

@@ -37,6 +37,8 @@ public:
         return replies.value(request.url, Reply{});
     }
 
+    void abortAll() override {}
+
     static Reply ok(const QByteArray& body) { return {Reply::Outcome::answered, 200, body}; }
 
     QHash<QUrl, Reply> replies;

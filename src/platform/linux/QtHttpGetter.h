@@ -17,10 +17,7 @@ public:
     ~QtHttpGetter() override;
 
     Reply get(const Request& request) override;
-
-    // Ends every request under way as a transport error and refuses new ones,
-    // so background tasks finish promptly when the program quits.
-    void abortAll();
+    void abortAll() override;
 
 private:
     bool enter(QEventLoop* loop);

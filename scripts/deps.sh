@@ -18,6 +18,9 @@ packages=(
   fonts-material-design-icons-iconfont fonts-inter
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
   perl procps dbus sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
+  perl procps dbus sound-theme-freedesktop libcanberra-pulse
+  # release: tar --zstd packs the update archives that tools/sign-update signs
+  zstd
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
   # window managers the panel is tried under (tests/wm); KWin and Mutter are

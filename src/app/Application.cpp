@@ -6,6 +6,8 @@
 #include "core/launch/LaunchWiring.h"
 #include "core/menu/MenuActions.h"
 #include "core/monitors/VolumeMonitor.h"
+#include "core/update/Updater.h"
+#include "platform/HttpGetter.h"
 #include "ui/keylock/CoverWindows.h"
 #include "ui/menu/StatusMenu.h"
 
@@ -31,6 +33,13 @@ Application::Application(PlatformServices& platform, QObject* parent)
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
     m_platform.covers->setModel(m_models->keys, *platform.clock);
+    const Updater::Installation installation =
+        platform.updatable ? Updater::Installation::bundle : Updater::Installation::managed;
+    m_updater = std::make_unique<Updater>(
+        Updater::Config::standard(platform.bundle, installation, platform.updateFeedAddress),
+        Updater::Services{*platform.network, *platform.signatures, *platform.updateFiles,
+                          *platform.backgroundTasks},
+        *platform.settings, *platform.scheduler);
 }
 
 Application::~Application() = default;
@@ -45,6 +54,9 @@ void Application::start() {
         std::make_unique<MenuActions>(MenuActions::Targets{m_models->state, m_models->timer, m_models->keys},
                                       *m_platform.scheduler, *m_platform.startAtLogin);
     m_menuActions->quit = [] { QCoreApplication::quit(); };
+    m_menuActions->readyVersion = [this] { return m_updater->readyVersion(); };
+    m_menuActions->checkForUpdates = [this] { m_updater->check(Updater::CheckKind::manual); };
+    m_menuActions->offersUpdates = [this] { return m_updater->availability() == Updater::Availability::on; };
     m_statusMenu = std::make_unique<StatusMenu>(*m_menuActions);
     m_statusMenu->createTrayIcon();
     m_shell->followPointer();
@@ -66,10 +78,14 @@ void Application::start() {
     m_models->battery.start();
     // The download watcher runs only while its setting is on.
     MonitorWiring::wireDownloads(m_models->state, m_models->downloads, this);
+    m_updatedPeek =
+        LaunchWiring::wireUpdater(*m_updater, m_models->state, m_models->timer, m_models->keys,
+                                  *m_platform.scheduler, LaunchWiring::aboutVersion(m_platform.bundle));
 
     m_shell->observeScreens();
 }
 
 void Application::shutDown() {
     m_models->music.stopBridge();
+    m_platform.network->abortAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/launch/MonitorWiring.h"
+#include "platform/Scheduler.h"
 
 #include <memory>
 
@@ -11,6 +12,7 @@ class Models;
 class NotchShell;
 class StatusMenu;
 class VolumeMonitor;
+class Updater;
 struct PlatformServices;
 
 // The running program: owns the models, builds the panel and the tray icon
@@ -39,4 +41,6 @@ private:
     std::unique_ptr<NotchShell> m_shell;
     std::unique_ptr<MenuActions> m_menuActions;
     std::unique_ptr<StatusMenu> m_statusMenu;
+    std::unique_ptr<Updater> m_updater;
+    TaskHandle m_updatedPeek;
 };

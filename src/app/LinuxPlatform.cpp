@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "platform/linux/AutostartEntry.h"
+#include "platform/linux/BundleUpdateFiles.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
 #include "platform/linux/IniSettingsStore.h"
@@ -11,9 +12,12 @@
 #include "platform/linux/MprisPlayerWindows.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QProcessStarter.h"
+#include "platform/linux/QtBackgroundTasks.h"
+#include "platform/linux/QtHttpGetter.h"
 #include "platform/linux/QtKeyMonitor.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/ScreenSaverInhibitor.h"
+#include "platform/linux/SodiumSignatureCheck.h"
 #include "platform/linux/SysfsPowerSource.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/UPowerSource.h"
@@ -111,6 +115,13 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->audio = std::make_unique<PulseAudioOutput>(*services->scheduler);
     services->downloads = std::make_unique<InotifyDownloadFolder>(InotifyDownloadFolder::standardPath());
     services->counters = std::make_unique<LinuxSystemCounters>();
+    services->updatable = LinuxBundle::canReplaceItself(services->bundle.bundleDir);
+    services->updateFeedAddress = QUrl(qEnvironmentVariable("TOBRIN_UPDATE_FEED_URL"), QUrl::StrictMode);
+    services->network = std::make_unique<QtHttpGetter>();
+    services->signatures = std::make_unique<SodiumSignatureCheck>();
+    services->updateFiles = std::make_unique<BundleUpdateFiles>(
+        BundleUpdateFiles::standardStagingDir(services->bundle.identifier), services->bundle.bundleDir);
+    services->backgroundTasks = std::make_unique<QtBackgroundTasks>();
     return services;
 }
 

@@ -8,6 +8,10 @@
 #include <QUrl>
 
 class ActiveWindow;
+class BackgroundTasks;
+class HttpGetter;
+class SignatureCheck;
+class UpdateFiles;
 class ActiveWindowInfo;
 class AudioOutput;
 class Clock;
@@ -39,6 +43,10 @@ struct PlatformServices {
     BundleInfo bundle;
     // A development override of the lyrics service (TOBRIN_LRCLIB_URL); empty otherwise.
     QUrl lyricsAddress;
+    // A development override of the update feed (TOBRIN_UPDATE_FEED_URL); empty otherwise.
+    QUrl updateFeedAddress;
+    // The bundle folder can replace itself; package-manager installs cannot.
+    bool updatable = false;
 
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Scheduler> scheduler;
@@ -69,4 +77,10 @@ struct PlatformServices {
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<DownloadFolder> downloads;
     std::unique_ptr<SystemCounters> counters;
+    // Self-update. The network goes before the background tasks at the end,
+    // so a download under way cannot hold up the exit.
+    std::unique_ptr<HttpGetter> network;
+    std::unique_ptr<SignatureCheck> signatures;
+    std::unique_ptr<UpdateFiles> updateFiles;
+    std::unique_ptr<BackgroundTasks> backgroundTasks;
 };

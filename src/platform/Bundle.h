@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 // What the program knows about its own installation.
@@ -8,4 +10,13 @@ struct BundleInfo {
     QString shortVersion; // empty when the bundle does not name one
     QString version;
     QString resourcesDir; // where nowplaying.pl and libtobrinnp.so live
+    QString bundleDir;    // the relocatable bundle folder; empty for other installs
+};
+
+// What a relocatable bundle says about itself in the manifest.json at its root.
+struct BundleManifest {
+    std::optional<QString> identifier; // absent when the manifest names none
+    QString shortVersion;              // empty when absent
+    std::optional<QString> version;    // the build number as text; absent when missing
+    QString executable;                // the main program, relative to the bundle folder
 };

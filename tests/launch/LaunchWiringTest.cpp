@@ -3,12 +3,14 @@
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/monitors/VolumeMonitor.h"
+#include "core/update/Updater.h"
 #include "nowplaying/Helpers.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/MonitorFakes.h"
 #include "platform/fake/RecordingSoundPlayer.h"
+#include "platform/fake/UpdateFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,70 @@ TEST_F(LaunchWiringTest, FocusStepsPlayGlassForBreaksAndHeroForWork) {
     scheduler.advance(300);
     EXPECT_EQ(models->state.peek(), Peek::focus(false));
     EXPECT_EQ(sounds.played, (std::vector<SystemSound>{SystemSound::Glass, SystemSound::Hero}));
+}
+
+// The updater on fakes, as the launch finds it: a staged update waits for the
+// idle rule, and the launch after an update raises the updated peek once.
+struct UpdaterWiringTest : LaunchWiringTest {
+    TableHttpGetter network;
+    FakeSignatureCheck signatures;
+    MemoryUpdateFiles files;
+    ManualBackgroundTasks tasks;
+
+    std::unique_ptr<Updater> makeUpdater(const QString& version) {
+        Updater::Config config;
+        config.fetch.feedUrl = QUrl(QStringLiteral("https://updates.example/update.json"));
+        config.fetch.publicKey = signatures.goodKey.toBase64();
+        config.fetch.versionText = version;
+        config.installation = Updater::Installation::bundle;
+        return std::make_unique<Updater>(config, Updater::Services{network, signatures, files, tasks},
+                                         settings, scheduler);
+    }
+};
+
+TEST_F(UpdaterWiringTest, TheUpdaterInstallsOnlyWhileNothingIsInUse) {
+    const auto updater = makeUpdater(QStringLiteral("1.4"));
+    TaskHandle peek = LaunchWiring::wireUpdater(*updater, models->state, models->timer, models->keys,
+                                                scheduler, QStringLiteral("1.4"));
+    ASSERT_TRUE(updater->isQuiet);
+    EXPECT_TRUE(updater->isQuiet());
+    models->state.open(Tab::home);
+    EXPECT_FALSE(updater->isQuiet());
+    models->state.close();
+    models->timer.start(60);
+    EXPECT_FALSE(updater->isQuiet());
+    models->timer.pause();
+    EXPECT_FALSE(updater->isQuiet());
+    models->timer.cancel();
+    EXPECT_TRUE(updater->isQuiet());
+    // The schedule runs: the first check a minute after launch.
+    scheduler.advance(60);
+    EXPECT_EQ(tasks.pendingCount(), 1);
+}
+
+TEST_F(UpdaterWiringTest, TheLaunchAfterAnUpdateShowsTheUpdatedPeekOnce) {
+    {
+        const auto first = makeUpdater(QStringLiteral("1.4"));
+        TaskHandle none = LaunchWiring::wireUpdater(*first, models->state, models->timer, models->keys,
+                                                    scheduler, QStringLiteral("1.4"));
+        scheduler.advance(3);
+        EXPECT_FALSE(models->state.peek());
+    }
+    const auto updated = makeUpdater(QStringLiteral("1.5"));
+    TaskHandle peek = LaunchWiring::wireUpdater(*updated, models->state, models->timer, models->keys,
+                                                scheduler, QStringLiteral("1.5"));
+    scheduler.advance(1.9);
+    EXPECT_FALSE(models->state.peek());
+    scheduler.advance(0.1);
+    EXPECT_EQ(models->state.peek(), Peek::updated(QStringLiteral("1.5")));
+    scheduler.advance(5);
+    EXPECT_FALSE(models->state.peek());
+
+    const auto again = makeUpdater(QStringLiteral("1.5"));
+    TaskHandle nothing = LaunchWiring::wireUpdater(*again, models->state, models->timer, models->keys,
+                                                   scheduler, QStringLiteral("1.5"));
+    scheduler.advance(3);
+    EXPECT_FALSE(models->state.peek());
 }
 
 TEST(AboutVersionTest, FallsBackToOne) {

@@ -16,6 +16,7 @@ class MenuActionsTest : public ::testing::Test, public FakeKeyLockPlatform {
 protected:
     MenuActionsTest() {
         menu.quit = [this] { ++quits; };
+        menu.offersUpdates = [this] { return updatable; };
     }
 
     std::vector<StatusMenuItem> items(bool login = false, std::optional<QString> ready = std::nullopt) {
@@ -39,6 +40,7 @@ protected:
     FakeStartAtLogin startAtLogin;
     MenuActions menu{{models.state, models.timer, models.keys}, time, startAtLogin};
     int quits = 0;
+    bool updatable = true;
 };
 
 TEST_F(MenuActionsTest, DefaultMenuHasEveryRowInOrder) {
@@ -105,6 +107,17 @@ TEST_F(MenuActionsTest, RowsFollowTheState) {
 
     EXPECT_EQ(find(items(false, QStringLiteral("2.3")), Action::checkUpdates)->title,
               "Install version 2.3 now");
+}
+
+TEST_F(MenuActionsTest, CopiesThatDoNotUpdateThemselvesHaveNoUpdateRow) {
+    updatable = false;
+    const auto rows = items(false, QStringLiteral("2.3"));
+    EXPECT_EQ(find(rows, Action::checkUpdates), nullptr);
+    EXPECT_EQ(rows.at(rows.size() - 3).action, Action::separator);
+    EXPECT_NE(find(rows, Action::openSettings), nullptr);
+
+    menu.offersUpdates = nullptr;
+    EXPECT_EQ(find(items(), Action::checkUpdates), nullptr);
 }
 
 TEST_F(MenuActionsTest, ActionsActOnTheModels) {

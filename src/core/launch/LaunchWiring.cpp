@@ -2,6 +2,8 @@
 
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
+#include "core/update/Updater.h"
+#include "platform/Scheduler.h"
 #include "platform/SoundPlayer.h"
 
 namespace LaunchWiring {
@@ -15,6 +17,20 @@ void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& 
     wireTimer(models.timer, models.state, sounds);
     wireKeyLock(models.keys, models.state, &savedVolume);
     subscribeLyrics(models.state, context, reloadLyrics);
+}
+
+bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys) {
+    return !state.isOpen() && !timer.isRunning() && !timer.pausedLeft() && !keys.isLocked();
+}
+
+TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& timer, const KeyboardLock& keys,
+                       Scheduler& scheduler, const QString& version) {
+    updater.isQuiet = [&state, &timer, &keys] { return updaterMayInstall(state, timer, keys); };
+    updater.start();
+    const std::optional<QString> previous = updater.justUpdatedFrom();
+    if (!previous || previous->isEmpty())
+        return {};
+    return scheduler.after(2, [&state, version] { state.showPeek(Peek::updated(version), 5); });
 }
 
 void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadLyrics) {

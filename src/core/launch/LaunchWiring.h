@@ -7,6 +7,9 @@
 #include <QString>
 
 class KeyboardLock;
+class Scheduler;
+class TaskHandle;
+class Updater;
 class Lyrics;
 class Models;
 class NotchState;
@@ -43,6 +46,17 @@ void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolu
 void loadLyrics(const NotchState& state, const NowPlaying& music, Lyrics& lyrics);
 // Turning lyrics on or off while running reloads or clears them.
 void subscribeLyrics(NotchState& state, QObject* context, std::function<void()> loadLyrics);
+
+// The updater may install (and so end the program for a moment) only while
+// the notch is closed, no countdown runs or waits paused and the keyboard is
+// not locked for cleaning.
+bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys);
+
+// Gives the updater its idle rule and starts its schedule; a launch that
+// follows an update raises the updated peek two seconds later, for five. The
+// returned task is that delayed peek.
+[[nodiscard]] TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& timer,
+                                     const KeyboardLock& keys, Scheduler& scheduler, const QString& version);
 
 // The version text shown to the user: the bundle's short version, or "1".
 QString aboutVersion(const BundleInfo& bundle);

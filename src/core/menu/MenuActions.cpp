@@ -15,7 +15,8 @@ std::vector<StatusMenuItem> MenuActions::items() const {
                             .timer = m_models.timer,
                             .keys = m_models.keys,
                             .loginEnabled = m_startAtLogin.isEnabled(),
-                            .readyVersion = readyVersion ? readyVersion() : std::nullopt});
+                            .readyVersion = readyVersion ? readyVersion() : std::nullopt,
+                            .offersUpdates = offersUpdates && offersUpdates()});
 }
 
 void MenuActions::openPinned(Tab tab) {

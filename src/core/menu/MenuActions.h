@@ -40,6 +40,8 @@ public:
     // and a manual check.
     std::function<std::optional<QString>()> readyVersion;
     std::function<void()> checkForUpdates;
+    // Whether this copy updates itself; without the hook it does not.
+    std::function<bool()> offersUpdates;
     // Ends the program; the application quits its event loop.
     std::function<void()> quit;
 

@@ -53,8 +53,10 @@ std::vector<StatusMenuItem> statusMenuItems(const StatusMenuFacts& facts) {
             toggle(Action::toggleLyricsBelow, QStringLiteral("Lyrics under the notch"), state.lyricsBelow()));
     rows.push_back(toggle(Action::toggleLogin, QStringLiteral("Start when I log in"), facts.loginEnabled));
     rows.push_back({});
-    rows.push_back(item(Action::checkUpdates,
-                        facts.readyVersion ? QStringLiteral("Install version %1 now").arg(*facts.readyVersion)
+    if (facts.offersUpdates)
+        rows.push_back(
+            item(Action::checkUpdates, facts.readyVersion
+                                           ? QStringLiteral("Install version %1 now").arg(*facts.readyVersion)
                                            : QStringLiteral("Check for updates")));
     rows.push_back(item(Action::openSettings, QStringLiteral("Settings\u2026")));
     rows.push_back(item(Action::quit, QStringLiteral("Quit Tobrin")));

@@ -46,6 +46,8 @@ struct StatusMenuFacts {
     const KeyboardLock& keys;
     bool loginEnabled = false;
     std::optional<QString> readyVersion;
+    // Copies the package manager updates have no update row.
+    bool offersUpdates = true;
 };
 
 // The rows the menu has right now.

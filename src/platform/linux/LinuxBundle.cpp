@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 #ifndef TOBRIN_BUNDLE_IDENTIFIER
 #define TOBRIN_BUNDLE_IDENTIFIER "com.tobrin.notch"
@@ -36,8 +40,83 @@ QString plistString(const QString& plistPath, const QString& key) {
     return {};
 }
 
+namespace {
+
+// A manifest is a few hundred bytes; anything much larger is not one.
+constexpr qint64 maxManifestBytes = 64 * 1024;
+
+std::optional<QString> optionalString(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool isWritableFolder(const QString& path) {
+    return access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+bool isPlainRelativePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+std::optional<BundleManifest> readManifest(const QString& bundleDir) {
+    QFile file(QDir(bundleDir).filePath(QStringLiteral("manifest.json")));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxManifestBytes + 1);
+    if (bytes.size() > maxManifestBytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+
+    BundleManifest manifest;
+    manifest.identifier = optionalString(object, QStringLiteral("identifier"));
+    manifest.shortVersion = optionalString(object, QStringLiteral("shortVersion")).value_or(QString());
+    manifest.version = optionalString(object, QStringLiteral("version"));
+    manifest.executable = optionalString(object, QStringLiteral("executable")).value_or(QString());
+    if (!isPlainRelativePath(manifest.executable))
+        return std::nullopt;
+    return manifest;
+}
+
+bool canReplaceItself(const QString& bundleDir) {
+    if (bundleDir.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(bundleDir).canonicalFilePath();
+    if (canonical.isEmpty() || canonical == QLatin1String("/") ||
+        canonical.startsWith(QLatin1String("/usr/")))
+        return false;
+    if (!readManifest(canonical))
+        return false;
+    return isWritableFolder(canonical) && isWritableFolder(QFileInfo(canonical).absolutePath());
+}
+
 BundleInfo forExecutable(const QString& executablePath) {
     const QDir exeDir = QFileInfo(executablePath).absoluteDir();
+
+    // <bundle>/bin/tobrin beside <bundle>/manifest.json
+    const QString bundleDir = QDir::cleanPath(exeDir.filePath(QStringLiteral("..")));
+    if (const auto manifest = readManifest(bundleDir)) {
+        BundleInfo info;
+        info.identifier = manifest->identifier.value_or(QString());
+        info.shortVersion = manifest->shortVersion;
+        info.version = manifest->version.value_or(QString());
+        info.resourcesDir = QDir(bundleDir).filePath(QStringLiteral("lib/tobrin"));
+        info.bundleDir = bundleDir;
+        return info;
+    }
 
     // Tobrin.app/Contents/MacOS/tobrin or Tobrin.app/Contents/bin/tobrin
     QDir contents = exeDir;

@@ -102,6 +102,8 @@ bool PillButton::hitButton(const QPoint& position) const {
 
 void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!isEnabled())
+        painter.setOpacity(PillStyle::disabledOpacity);
     const PillStyle::Colors colors = PillStyle::colors(m_prominent, m_accent);
     const PillStyle::Press press = isDown() ? PillStyle::Press::held : PillStyle::Press::released;
     if (!m_symbol.isEmpty()) {

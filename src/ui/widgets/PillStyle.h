@@ -20,6 +20,7 @@ QFont font();
 inline constexpr double paddingX = 10;
 inline constexpr double paddingY = 5;
 inline constexpr double pressedOpacity = 0.7;
+inline constexpr double disabledOpacity = 0.4;
 
 // The capsule around a label of this width and height.
 QSizeF size(QSizeF label);

@@ -1,0 +1,146 @@
+#include "QtHttpGetter.h"
+
+#include <memory>
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+constexpr int maxRedirects = 5;
+
+int milliseconds(double seconds) {
+    return static_cast<int>(std::clamp(seconds, 0.001, 24.0 * 3600) * 1000);
+}
+
+// Errors below the content range mean the exchange itself broke: the
+// connection failed or closed early, the proxy or TLS failed, or the reply
+// was cut. Content and server errors still carry a real HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    if (error == QNetworkReply::NoError)
+        return false;
+    const int code = static_cast<int>(error);
+    return code < 200 || (code >= 300 && code < 400);
+}
+
+} // namespace
+
+QtHttpGetter::~QtHttpGetter() {
+    abortAll();
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_running.empty(); });
+}
+
+void QtHttpGetter::abortAll() {
+    const std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    for (QEventLoop* loop : m_running)
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+bool QtHttpGetter::enter(QEventLoop* loop) {
+    const std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return false;
+    m_running.insert(loop);
+    return true;
+}
+
+void QtHttpGetter::leave(QEventLoop* loop) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running.erase(loop);
+    }
+    m_idle.notify_all();
+}
+
+HttpGetter::Reply QtHttpGetter::get(const Request& request) {
+    using Outcome = Reply::Outcome;
+    Reply result;
+    if (request.allowed && !request.allowed(request.url)) {
+        result.outcome = Outcome::refusedAddress;
+        return result;
+    }
+
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    networkRequest.setMaximumRedirectsAllowed(maxRedirects);
+    if (!request.userAgent.isEmpty())
+        networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+
+    QEventLoop loop;
+    if (!enter(&loop))
+        return result;
+
+    const std::unique_ptr<QNetworkReply> reply(manager.get(networkRequest));
+    std::optional<Outcome> endedEarly;
+    const auto end = [&](Outcome outcome) {
+        if (endedEarly)
+            return;
+        endedEarly = outcome;
+        reply->abort();
+    };
+
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.start(milliseconds(request.idleTimeout));
+    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { end(Outcome::timedOut); });
+    QTimer total;
+    total.setSingleShot(true);
+    total.start(milliseconds(request.totalTimeout));
+    QObject::connect(&total, &QTimer::timeout, &loop, [&] { end(Outcome::timedOut); });
+
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (request.allowed && !request.allowed(target)) {
+            end(Outcome::refusedAddress);
+            return;
+        }
+        emit reply->redirectAllowed();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (request.maxBytes > 0 && length.isValid() && length.toLongLong() > request.maxBytes)
+            end(Outcome::tooLarge);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        idle.start(milliseconds(request.idleTimeout));
+        if (request.maxBytes > 0 && received > request.maxBytes)
+            end(Outcome::tooLarge);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
+                     [&] { idle.start(milliseconds(request.idleTimeout)); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    if (!reply->isFinished())
+        loop.exec();
+    leave(&loop);
+
+    if (!reply->isFinished()) {
+        reply->abort();
+        result.outcome = Outcome::transportError;
+        return result;
+    }
+    if (endedEarly) {
+        result.outcome = *endedEarly;
+        return result;
+    }
+    if (isTransportError(reply->error())) {
+        result.outcome = Outcome::transportError;
+        return result;
+    }
+    result.outcome = Outcome::answered;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    if (request.maxBytes > 0 && result.body.size() > request.maxBytes) {
+        result.outcome = Outcome::tooLarge;
+        result.body.clear();
+    }
+    return result;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/SignatureCheck.h"
+
+// Ed25519 through libsodium.
+class SodiumSignatureCheck final : public SignatureCheck {
+public:
+    SodiumSignatureCheck();
+    bool verify(const QByteArray& publicKey, const QByteArray& signature, const QByteArray& data) override;
+};

@@ -1,0 +1,168 @@
+#include "UpdateServer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void sendAll(int connection, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            return;
+        sent += static_cast<size_t>(count);
+    }
+}
+
+std::string headerValue(const std::string& request, const std::string& name) {
+    std::string lower = request;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::string key = "\r\n" + name + ":";
+    const size_t start = lower.find(key);
+    if (start == std::string::npos)
+        return {};
+    size_t begin = start + key.size();
+    while (begin < request.size() && request[begin] == ' ')
+        ++begin;
+    return request.substr(begin, request.find("\r\n", begin) - begin);
+}
+
+std::string reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+UpdateServer::UpdateServer() {
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_listener, 16) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { accept(); });
+}
+
+UpdateServer::~UpdateServer() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (const int connection : m_connections)
+            shutdown(connection, SHUT_RDWR);
+    }
+    if (m_listener >= 0)
+        shutdown(m_listener, SHUT_RDWR);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    for (std::thread& thread : m_threads)
+        thread.join();
+    if (m_listener >= 0)
+        close(m_listener);
+}
+
+std::string UpdateServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void UpdateServer::route(const std::string& path, Route route) {
+    const std::lock_guard lock(m_mutex);
+    m_routes[path] = std::move(route);
+}
+
+int UpdateServer::requestCount(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    return m_requests[path];
+}
+
+std::string UpdateServer::lastUserAgent(const std::string& path) {
+    const std::lock_guard lock(m_mutex);
+    return m_userAgents[path];
+}
+
+void UpdateServer::accept() {
+    for (;;) {
+        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            close(connection);
+            return;
+        }
+        m_connections.push_back(connection);
+        m_threads.emplace_back([this, connection] { serve(connection); });
+    }
+}
+
+void UpdateServer::serve(int connection) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        request.append(buffer, static_cast<size_t>(count));
+    }
+    const size_t pathStart = request.find(' ') + 1;
+    const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+
+    Route route{404, "not found", Route::Mode::whole, {}};
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_requests[path];
+        m_userAgents[path] = headerValue(request, "user-agent");
+        if (const auto found = m_routes.find(path); found != m_routes.end())
+            route = found->second;
+    }
+
+    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
+                       "\r\nContent-Length: " + std::to_string(route.body.size()) +
+                       "\r\nConnection: close\r\n";
+    if (!route.location.empty())
+        head += "Location: " + route.location + "\r\n";
+    head += "\r\n";
+
+    switch (route.mode) {
+    case Route::Mode::whole:
+        sendAll(connection, head + route.body);
+        break;
+    case Route::Mode::stopHalfway:
+    case Route::Mode::closeHalfway:
+        sendAll(connection, head + route.body.substr(0, route.body.size() / 2));
+        break;
+    case Route::Mode::neverAnswer:
+        break;
+    }
+    if (route.mode == Route::Mode::stopHalfway || route.mode == Route::Mode::neverAnswer) {
+        // Silence until the client gives up and hangs up, or the server stops.
+        while (recv(connection, buffer, sizeof buffer, 0) > 0) {
+        }
+    } else {
+        shutdown(connection, SHUT_WR);
+        while (recv(connection, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    m_connections.erase(std::find(m_connections.begin(), m_connections.end(), connection));
+    close(connection);
+}

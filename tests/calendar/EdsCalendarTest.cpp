@@ -15,6 +15,7 @@
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/EdsCalendarSource.h"
+#include "ui/calendar/CalendarCardViews.h"
 
 #include <csignal>
 #include <filesystem>
@@ -253,6 +254,15 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
         [&] { return !calendar.events().empty() && calendar.events().front().title == "Surprise meeting"; },
         10000));
     RecordProperty("appeared_after_ms", static_cast<int>(elapsed.elapsed()));
+
+    // The card lists it first, with the server calendar's colour.
+    const std::vector<CalendarCardViews::Row> rows = CalendarCardViews::rows(
+        calendar.events(), Qt::yellow, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].title, "Surprise meeting");
+    EXPECT_EQ(rows[0].when, "Today, 13:06");
+    EXPECT_EQ(rows[0].color, QColor("#62a0ea"));
+    EXPECT_EQ(rows[1].title, "New York call");
 
     scheduler.advance(60);
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "In 5 min"));

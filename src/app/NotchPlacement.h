@@ -9,7 +9,8 @@
 class Models;
 
 // A screen as placement sees it, in Qt's device-independent coordinates
-// (origin at the top left of the desktop, y downwards).
+// (origin at the top left of the desktop, y downwards). Everything after the
+// two rectangles has an initialiser, so a screen may be given by them alone.
 struct ScreenInfo {
     QRectF frame;
     // The frame minus panels and docks; its top edge is the menu bar's bottom.
@@ -18,8 +19,8 @@ struct ScreenInfo {
     // right of it. X11 has no way to learn them: they stay 0 and absent there,
     // and the no-notch measurement applies.
     double safeAreaTop = 0;
-    std::optional<double> leftAreaWidth;
-    std::optional<double> rightAreaWidth;
+    std::optional<double> leftAreaWidth{};
+    std::optional<double> rightAreaWidth{};
 };
 
 // The arithmetic of the panel's placement, free of any real screen.

@@ -13,7 +13,8 @@ class Scheduler;
 class SettingsStore;
 
 // What the models need from the outside world. The application fills it with
-// the real Linux services, tests with fakes.
+// the real Linux services, tests with fakes. Every optional member has an
+// initialiser, so a test may name only the services it needs.
 struct ModelServices {
     Clock& clock;
     Scheduler& scheduler;
@@ -21,9 +22,9 @@ struct ModelServices {
     // Absent in tests that do not lock the keyboard; every lock is then refused.
     const KeyLockServices* keyLock = nullptr;
     // Where the bridge script and library live (BundleInfo::resourcesDir).
-    QString resourcesDir;
+    QString resourcesDir{};
     // The version text the program names itself with to web services; "1" when empty.
-    QString version;
+    QString version{};
 };
 
 // Owns one instance of each model for the life of the process, created in

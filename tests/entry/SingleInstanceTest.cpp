@@ -1,4 +1,11 @@
+#include <csignal>
+#include <functional>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,6 +52,48 @@ QProcessEnvironment environmentFor(const QString& busAddress, const QString& hom
     return environment;
 }
 
+const QString identifier = QStringLiteral(TOBRIN_BUNDLE_IDENTIFIER);
+
+// Polls until the condition holds, for at most ten seconds; false when the
+// program ends or the time runs out first.
+bool waitUntil(QProcess& program, const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        if (program.state() == QProcess::NotRunning || program.waitForFinished(50))
+            return false;
+    }
+    return condition();
+}
+
+// The copy has claimed its place: the bus name, or the lock file when there is no bus.
+std::function<bool()> claimed(const QString& busAddress, const QString& home) {
+    if (busAddress.isEmpty()) {
+        const QString lockFile = home + QLatin1Char('/') + identifier + QStringLiteral(".lock");
+        return [lockFile] { return QFileInfo::exists(lockFile); };
+    }
+    return [busAddress] {
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, QStringLiteral("claim-probe"));
+        const bool owned = bus.isConnected() && bus.interface()->isServiceRegistered(identifier).value();
+        QDBusConnection::disconnectFromBus(QStringLiteral("claim-probe"));
+        return owned;
+    };
+}
+
+// The program has its own handler for SIGTERM, read from the signal mask the
+// kernel shows for the process.
+bool catchesTerminate(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
 // Runs a copy to its end through the shell's `timeout`, so a copy that wrongly
 // stays up is ended after a while and reported as status 124.
 int runToEnd(const QProcessEnvironment& environment) {
@@ -56,14 +105,13 @@ int runToEnd(const QProcessEnvironment& environment) {
     return runner.exitStatus() == QProcess::NormalExit ? runner.exitCode() : -1;
 }
 
-void expectSecondCopyExitsAtOnce(const QProcessEnvironment& environment) {
+void expectSecondCopyExitsAtOnce(const QString& busAddress, const QString& home) {
+    const QProcessEnvironment environment = environmentFor(busAddress, home);
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    // Give the first copy time to claim its name before the second one starts.
-    first.waitForFinished(1500);
-    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil(first, claimed(busAddress, home))) << first.readAllStandardError().toStdString();
 
     EXPECT_EQ(runToEnd(environment), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy keeps running";
@@ -75,12 +123,12 @@ TEST(SingleInstanceTest, SecondCopyOnTheSameBusExitsWithZero) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
     QTemporaryDir home;
-    expectSecondCopyExitsAtOnce(environmentFor(bus.address(), home.path()));
+    expectSecondCopyExitsAtOnce(bus.address(), home.path());
 }
 
 TEST(SingleInstanceTest, WithoutABusALockFileDecides) {
     QTemporaryDir home;
-    expectSecondCopyExitsAtOnce(environmentFor({}, home.path()));
+    expectSecondCopyExitsAtOnce({}, home.path());
 }
 
 TEST(QuitOnSignalTest, TerminateEndsTheProgramInAnOrderlyWay) {
@@ -90,8 +138,8 @@ TEST(QuitOnSignalTest, TerminateEndsTheProgramInAnOrderlyWay) {
     program.setProcessEnvironment(environmentFor(bus.address(), home.path()));
     program.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    program.waitForFinished(1500);
-    ASSERT_EQ(program.state(), QProcess::Running);
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(waitUntil(program, [pid] { return catchesTerminate(pid); }));
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));

@@ -1,7 +1,6 @@
 #include "ui/notch/ClosedLayout.h"
 
 #include "core/state/Theme.h"
-#include "ui/widgets/Colors.h"
 
 #include <gtest/gtest.h>
 
@@ -103,12 +102,12 @@ TEST(ClosedLayoutTest, SidePeeksFillBothSlots) {
         {"volume 0.75", factsWith(Peek::volume(0.75f, false)), symbol("speaker.wave.3.fill", white),
          bar(0.75f)},
         {"volume 0.8", factsWith(Peek::volume(0.8f, false)), symbol("speaker.wave.3.fill", white), bar(0.8f)},
-        {"battery 57 plugged in", factsWith(Peek::battery(57, true)), symbol("bolt.fill", Colors::green()),
-         label("57%", Colors::green())},
+        {"battery 57 plugged in", factsWith(Peek::battery(57, true)), symbol("bolt.fill", Theme::green()),
+         label("57%", Theme::green())},
         {"battery 57 unplugged", factsWith(Peek::battery(57, false)), symbol("battery.50percent", white),
          label("57%", white)},
-        {"low battery", factsWith(Peek::lowBattery(9)), symbol("battery.25percent", Colors::red()),
-         label("9%", Colors::red())},
+        {"low battery", factsWith(Peek::lowBattery(9)), symbol("battery.25percent", Theme::red()),
+         label("9%", Theme::red())},
         {"caps lock on", factsWith(Peek::capsLock(true)), symbol("capslock.fill", accent),
          label("ON", accent)},
         {"caps lock off", factsWith(Peek::capsLock(false)), symbol("capslock", white),

@@ -59,13 +59,15 @@ double KeyboardLock::remaining(Instant at) const {
     return std::max(0.0, *m_end - at);
 }
 
-QString KeyboardLock::helperScript() {
-    return QStringLiteral("while read -r -t 5 line; do [ \"$line\" = done ] && exit 0; done\n"
-                          "[ \"$(ps -o ppid= -p $$ | tr -d ' ')\" = \"$1\" ] && kill -9 \"$1\"");
+QString KeyboardLock::helperScript(double silenceLimit) {
+    return QStringLiteral("while read -r -t %1 line; do [ \"$line\" = done ] && exit 0; done\n"
+                          "[ \"$(ps -o ppid= -p $$ | tr -d ' ')\" = \"$1\" ] && kill -9 \"$1\"")
+        .arg(QString::number(silenceLimit));
 }
 
-QStringList KeyboardLock::helperArguments(qint64 parentPid) {
-    return {QStringLiteral("-c"), helperScript(), QStringLiteral("tobrin-keys"), QString::number(parentPid)};
+QStringList KeyboardLock::helperArguments(qint64 parentPid, double silenceLimit) {
+    return {QStringLiteral("-c"), helperScript(silenceLimit), QStringLiteral("tobrin-keys"),
+            QString::number(parentPid)};
 }
 
 void KeyboardLock::lock(double seconds) {
@@ -138,8 +140,9 @@ void KeyboardLock::unlock() {
 bool KeyboardLock::startWatcher() {
     if (!m_services)
         return false;
-    m_watcher = m_services->processes.start(QStringLiteral("/bin/bash"),
-                                            helperArguments(QCoreApplication::applicationPid()));
+    m_watcher = m_services->processes.start(
+        QStringLiteral("/bin/bash"),
+        helperArguments(QCoreApplication::applicationPid(), m_helperSilenceLimit));
     return m_watcher != nullptr;
 }
 

@@ -42,6 +42,8 @@ public:
     static constexpr double shortestLock = 1;
     static constexpr double longestLock = 300;
     static constexpr double heartbeatPeriod = 0.5;
+    // How long the helper waits for a heartbeat before it takes us for hung.
+    static constexpr double helperSilenceLimit = 5;
 
     // Without services every lock is refused as if the helper could not start.
     KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
@@ -61,10 +63,14 @@ public:
     void lock(double seconds);
     void unlock();
 
+    // Only the helper's own tests shorten its wait, so they need not sit
+    // through the full limit; it applies from the next lock.
+    void setHelperSilenceLimit(double seconds) { m_helperSilenceLimit = seconds; }
+
     // The watchdog the lock runs beside the application: bash with this script,
     // named "tobrin-keys", given our process id.
-    static QString helperScript();
-    static QStringList helperArguments(qint64 parentPid);
+    static QString helperScript(double silenceLimit);
+    static QStringList helperArguments(qint64 parentPid, double silenceLimit);
 
     std::function<void()> onLock;
     std::function<void()> onUnlock;
@@ -84,6 +90,7 @@ private:
     Clock& m_clock;
     Scheduler& m_scheduler;
     const KeyLockServices* m_services;
+    double m_helperSilenceLimit = helperSilenceLimit;
 
     std::optional<Instant> m_end;
     double m_total = 0;

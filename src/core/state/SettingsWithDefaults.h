@@ -10,9 +10,9 @@ class SettingsStore;
 // Typed reads and writes over a settings store, with a layer of registered
 // defaults underneath: a key the user never changed, or whose stored value
 // cannot be read as the asked type, reads as its registered default.
-class UserDefaults final {
+class SettingsWithDefaults final {
 public:
-    explicit UserDefaults(SettingsStore& store) : m_store(store) {}
+    explicit SettingsWithDefaults(SettingsStore& store) : m_store(store) {}
 
     void registerDefaults(const QVariantMap& defaults);
 

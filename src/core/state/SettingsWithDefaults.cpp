@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "SettingsWithDefaults.h"
 
 #include "platform/SettingsStore.h"
 
@@ -28,12 +28,12 @@ std::optional<QString> readString(const QVariant& value) {
 
 } // namespace
 
-void UserDefaults::registerDefaults(const QVariantMap& defaults) {
+void SettingsWithDefaults::registerDefaults(const QVariantMap& defaults) {
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         m_registered.insert(it.key(), it.value());
 }
 
-bool UserDefaults::boolValue(const QString& key) const {
+bool SettingsWithDefaults::boolValue(const QString& key) const {
     if (const auto stored = m_store.value(key)) {
         if (const auto parsed = readBool(*stored))
             return *parsed;
@@ -41,7 +41,7 @@ bool UserDefaults::boolValue(const QString& key) const {
     return readBool(m_registered.value(key)).value_or(false);
 }
 
-std::optional<QString> UserDefaults::stringValue(const QString& key) const {
+std::optional<QString> SettingsWithDefaults::stringValue(const QString& key) const {
     if (const auto stored = m_store.value(key)) {
         if (const auto parsed = readString(*stored))
             return parsed;
@@ -52,10 +52,10 @@ std::optional<QString> UserDefaults::stringValue(const QString& key) const {
     return readString(*registered);
 }
 
-void UserDefaults::setBool(const QString& key, bool value) {
+void SettingsWithDefaults::setBool(const QString& key, bool value) {
     m_store.setValue(key, value);
 }
 
-void UserDefaults::setString(const QString& key, const QString& value) {
+void SettingsWithDefaults::setString(const QString& key, const QString& value) {
     m_store.setValue(key, value);
 }

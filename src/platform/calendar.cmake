@@ -10,6 +10,7 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 # deprecation warnings stay out of the build.
 pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0)
 add_library(tobrin_platform_calendar STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/linux/DesktopCalendarSource.cpp ${CMAKE_CURRENT_LIST_DIR}/linux/DesktopCalendarSource.h
   ${CMAKE_CURRENT_LIST_DIR}/linux/EdsCalendarSource.cpp ${CMAKE_CURRENT_LIST_DIR}/linux/EdsCalendarSource.h
   ${CMAKE_CURRENT_LIST_DIR}/linux/IcsCalendar.cpp ${CMAKE_CURRENT_LIST_DIR}/linux/IcsCalendar.h
   ${CMAKE_CURRENT_LIST_DIR}/linux/IcsCalendarSource.cpp ${CMAKE_CURRENT_LIST_DIR}/linux/IcsCalendarSource.h)

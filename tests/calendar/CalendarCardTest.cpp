@@ -2,6 +2,7 @@
 
 #include "LocalTime.h"
 #include "core/calendar/CalendarModel.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -63,7 +64,8 @@ TEST(CalendarCard, TheButtonAsksForAccessAndTheListShowsWithoutReopening) {
     FakeCalendarSource source;
     source.setEvents({{"standup", "Standup", localTime(2026, 3, 10, 9, 30), localTime(2026, 3, 10, 9, 45),
                        false, "#00ff00"}});
-    CalendarModel calendar(source, settings, scheduler, scheduler);
+    NotchState state(settings, scheduler);
+    CalendarModel calendar(source, state, scheduler, scheduler);
     calendar.start();
     CalendarCard card(calendar, scheduler);
     card.resize(300, 170);
@@ -76,7 +78,7 @@ TEST(CalendarCard, TheButtonAsksForAccessAndTheListShowsWithoutReopening) {
     EXPECT_GT(button->y(), 40) << "under the header and the invitation";
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_TRUE(calendar.authorized());
-    EXPECT_EQ(settings.value(CalendarModel::accessKey), QVariant(true));
+    EXPECT_EQ(settings.value("calendarAccess"), QVariant(true)) << "remembered in the settings file";
     EXPECT_FALSE(button->isVisible());
     ASSERT_EQ(calendar.events().size(), 1u);
 

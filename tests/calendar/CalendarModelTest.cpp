@@ -1,6 +1,7 @@
 #include "core/calendar/CalendarModel.h"
 
 #include "LocalTime.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/FakeCalendarSource.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -25,15 +26,16 @@ CalendarEvent event(const QString& id, Instant start, Instant end, bool allDay =
 struct CalendarModelTest : ::testing::Test {
     ManualScheduler scheduler{tenThirty()};
     MemorySettingsStore settings;
+    NotchState state{settings, scheduler};
     FakeCalendarSource source;
-    CalendarModel model{source, settings, scheduler, scheduler};
+    CalendarModel model{source, state, scheduler, scheduler};
     std::vector<std::pair<QString, QString>> said;
 
     void SetUp() override {
         model.onSoon = [this](const QString& title, const QString& text) { said.emplace_back(title, text); };
     }
     void grant() {
-        settings.setValue(CalendarModel::accessKey, true);
+        state.setCalendarAccess(true);
         model.start();
     }
     QStringList titles() const {
@@ -63,12 +65,22 @@ TEST_F(CalendarModelTest, NothingIsReadBeforeConsentAndTheConsentIsRemembered) {
     EXPECT_EQ(source.starts(), 1);
     EXPECT_EQ(titles(), QStringList{"standup"}) << "the list fills at once after the grant";
 
+    EXPECT_TRUE(state.calendarAccess());
+
     // The next launch starts with access and does not ask again.
+    NotchState nextState(settings, scheduler);
     FakeCalendarSource nextSource;
-    CalendarModel next(nextSource, settings, scheduler, scheduler);
+    CalendarModel next(nextSource, nextState, scheduler, scheduler);
     next.start();
     EXPECT_TRUE(next.authorized());
     EXPECT_EQ(nextSource.starts(), 1);
+
+    // Taking the consent back empties the list and silences the announcements.
+    state.setCalendarAccess(false);
+    EXPECT_FALSE(model.authorized());
+    EXPECT_TRUE(model.events().empty());
+    scheduler.advance(600);
+    EXPECT_TRUE(said.empty());
 }
 
 TEST_F(CalendarModelTest, ListKeepsWhatIsAheadTodayAndTomorrowAtMostFour) {
@@ -128,8 +140,9 @@ TEST_F(CalendarModelTest, AnnouncementByLead) {
         ManualScheduler clock{tenThirty()};
         FakeCalendarSource calendar;
         MemorySettingsStore store;
-        store.setValue(CalendarModel::accessKey, true);
-        CalendarModel fresh(calendar, store, clock, clock);
+        NotchState freshState(store, clock);
+        freshState.setCalendarAccess(true);
+        CalendarModel fresh(calendar, freshState, clock, clock);
         std::vector<QString> texts;
         fresh.onSoon = [&](const QString&, const QString& text) { texts.push_back(text); };
         calendar.setEvents({event("meeting", tenThirty() + c.lead, tenThirty() + c.lead + 1800)});

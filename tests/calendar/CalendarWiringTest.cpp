@@ -16,10 +16,10 @@ struct CalendarWiringTest : ::testing::Test {
     MemorySettingsStore settings;
     FakeCalendarSource source;
     NotchState state{settings, scheduler};
-    CalendarModel calendar{source, settings, scheduler, scheduler};
+    CalendarModel calendar{source, state, scheduler, scheduler};
 
     void SetUp() override {
-        settings.setValue(CalendarModel::accessKey, true);
+        state.setCalendarAccess(true);
         CalendarWiring::wireMeetingPeeks(calendar, state);
         calendar.start();
     }

@@ -8,12 +8,14 @@
 
 #include "CalendarCases.h"
 #include "ChildProcess.h"
+#include "DbusDaemon.h"
 #include "TemporaryFolder.h"
 #include "core/calendar/CalendarModel.h"
 #include "core/launch/CalendarWiring.h"
 #include "core/state/NotchState.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/linux/DesktopCalendarSource.h"
 #include "platform/linux/EdsCalendarSource.h"
 #include "ui/calendar/CalendarCardViews.h"
 
@@ -37,6 +39,20 @@ using tobrin::test::ChildProcess;
 using tobrin::test::TemporaryFolder;
 
 constexpr const char* calendarUid = "tobrin-test-calendar";
+
+// GLib keeps the first session-bus connection for the whole process, so each
+// process of this file talks to one bus only; ctest runs every test on its own.
+bool sessionBusTaken = false;
+
+GDBusConnection* takeSessionBus(const std::string& address) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    sessionBusTaken = true;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    // Stopping the bus at the end must not take the test process with it.
+    if (bus)
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    return bus;
+}
 
 void writeFile(const std::string& path, const QByteArray& contents) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -92,16 +108,8 @@ public:
         const auto address = m_daemon.readLine(std::chrono::milliseconds(10000));
         if (!address || address->empty())
             return false;
-        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-        GError* error = nullptr;
-        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        if (!m_bus) {
-            g_clear_error(&error);
-            return false;
-        }
-        // Stopping the bus at the end must not take the test process with it.
-        g_dbus_connection_set_exit_on_close(m_bus, FALSE);
-        return true;
+        m_bus = takeSessionBus(*address);
+        return m_bus != nullptr;
     }
 
     // Ends every data-server process the bus started, by the PIDs the bus knows them by.
@@ -194,6 +202,8 @@ struct EdsCalendarTest : ::testing::Test {
     static inline std::unique_ptr<EdsService> service;
 
     static void SetUpTestSuite() {
+        if (sessionBusTaken)
+            return;
         service = std::make_unique<EdsService>();
         if (!service->start())
             service.reset();
@@ -233,10 +243,10 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
     // Virtual time on top of the real server: 13:00 on the test Tuesday.
     ManualScheduler scheduler(localTime(2026, 3, 10, 13, 0));
     MemorySettingsStore settings;
-    settings.setValue(CalendarModel::accessKey, true);
     NotchState state(settings, scheduler);
+    state.setCalendarAccess(true);
     EdsCalendarSource source;
-    CalendarModel calendar(source, settings, scheduler, scheduler);
+    CalendarModel calendar(source, state, scheduler, scheduler);
     CalendarWiring::wireMeetingPeeks(calendar, state);
     calendar.start();
     ASSERT_TRUE(connected(source));
@@ -268,6 +278,44 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "In 5 min"));
     scheduler.advance(300);
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "Now"));
+}
+
+TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
+    if (sessionBusTaken)
+        GTEST_SKIP() << "this process already talks to another bus";
+    TemporaryFolder folder;
+    tobrin::test::DbusDaemon bus;
+    ASSERT_TRUE(bus.start()) << bus.error();
+    GDBusConnection* connection = takeSessionBus(bus.address());
+    ASSERT_TRUE(connection);
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.path() + "/data"));
+    writeFile(folder.path() + "/data/evolution/calendar/system/calendar.ics", calendarText());
+    writeFile(folder.path() + "/calendars/home/one.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:vdir\r\nDTSTART:20260311T150000Z\r\n"
+              "SUMMARY:From a vdir\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+
+    // The bus has no data server: its registry comes up empty, without the built-in calendar.
+    DesktopCalendarSource source({QString::fromStdString(folder.path() + "/calendars")});
+    QSignalSpy available(&source.server(), &EdsCalendarSource::availabilityChanged);
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return source.server().state() == EdsCalendarSource::State::unavailable &&
+                   !source.files().isBusy() &&
+                   source.events(windowStart(), windowEnd()).size() == expected().size() + 1;
+        },
+        30000));
+    ASSERT_EQ(available.count(), 1);
+    EXPECT_FALSE(available.at(0).at(0).toBool());
+    std::vector<Seen> wanted = expected();
+    wanted.push_back({"From a vdir", localTime(2026, 3, 11, 16), localTime(2026, 3, 11, 16), false});
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), wanted);
+
+    g_object_unref(connection);
+    qputenv("XDG_DATA_HOME", savedData);
 }
 
 } // namespace

@@ -20,16 +20,17 @@ const struct {
     const char* key;
     QVariant registeredDefault;
 } expected[] = {
-    {"hoverOpens", true},      {"haptics", true},
-    {"rememberTab", false},    {"showMenuIcon", true},
-    {"showMusic", true},       {"lyricsOn", false},
-    {"lyricsBelow", false},    {"artColor", true},
-    {"showVolume", true},      {"showPower", true},
-    {"showDevices", true},     {"showCapsLock", true},
-    {"timerSound", true},      {"accentName", QStringLiteral("Amber")},
-    {"lockScreenMusic", true}, {"meetingAlerts", true},
-    {"downloadAlerts", false}, {"quietFullScreen", true},
-    {"notes", QVariant()},
+    {"hoverOpens", true},          {"haptics", true},
+    {"rememberTab", false},        {"showMenuIcon", true},
+    {"showMusic", true},           {"lyricsOn", false},
+    {"lyricsBelow", false},        {"artColor", true},
+    {"showVolume", true},          {"showPower", true},
+    {"showDevices", true},         {"showCapsLock", true},
+    {"timerSound", true},          {"accentName", QStringLiteral("Amber")},
+    {"lockScreenMusic", true},     {"meetingAlerts", true},
+    {"downloadAlerts", false},     {"quietFullScreen", true},
+    {"notes", QVariant()},         {"calendarAccess", false},
+    {"calendarPaths", QVariant()},
 };
 
 // A value other than the default, of the setting's type.

@@ -1,5 +1,6 @@
 #include "CalendarModel.h"
 
+#include "core/state/NotchState.h"
 #include "platform/CalendarSource.h"
 
 #include <algorithm>
@@ -19,11 +20,9 @@ Instant startOfLocalDay(Instant now, int daysAhead) {
 
 } // namespace
 
-CalendarModel::CalendarModel(CalendarSource& source, SettingsStore& settings, Clock& clock,
-                             Scheduler& scheduler, QObject* parent)
-    : QObject(parent), m_source(source), m_defaults(settings), m_clock(clock), m_scheduler(scheduler) {
-    m_defaults.registerDefaults({{accessKey, false}});
-}
+CalendarModel::CalendarModel(CalendarSource& source, NotchState& state, Clock& clock, Scheduler& scheduler,
+                             QObject* parent)
+    : QObject(parent), m_source(source), m_state(state), m_clock(clock), m_scheduler(scheduler) {}
 
 QString CalendarModel::itemId(const QString& identifier, Instant start) {
     char digits[64];
@@ -37,8 +36,10 @@ QString CalendarModel::itemId(const QString& identifier, Instant start) {
 }
 
 void CalendarModel::start() {
-    setAuthorized(m_defaults.boolValue(accessKey));
     connect(&m_source, &CalendarSource::changed, this, &CalendarModel::refresh, Qt::UniqueConnection);
+    connect(&m_state, &NotchState::calendarAccessChanged, this, &CalendarModel::consentChanged,
+            Qt::UniqueConnection);
+    setAuthorized(m_state.calendarAccess());
     startSource();
     refresh();
 }
@@ -46,8 +47,18 @@ void CalendarModel::start() {
 void CalendarModel::requestAccess() {
     // On this platform the card's button is the whole consent: there is no
     // system prompt to wait for.
-    m_defaults.setBool(accessKey, true);
-    setAuthorized(true);
+    m_state.setCalendarAccess(true);
+    consentChanged(true);
+}
+
+void CalendarModel::consentChanged(bool given) {
+    setAuthorized(given);
+    if (!given) {
+        // Taken back: nothing more is shown or announced.
+        m_events.clear();
+        emit eventsChanged();
+        return;
+    }
     connect(&m_source, &CalendarSource::changed, this, &CalendarModel::refresh, Qt::UniqueConnection);
     startSource();
     refresh();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/calendar/EventItem.h"
-#include "core/state/UserDefaults.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 
@@ -13,12 +12,12 @@
 #include <QString>
 
 class CalendarSource;
-class SettingsStore;
+class NotchState;
 
 // What is still ahead today and tomorrow, at most four events, and the
 // announcement of a meeting shortly before and when it starts. Nothing is read
-// from the calendars until the user has agreed once; the consent is kept in
-// the settings.
+// from the calendars until the user has agreed once; the consent is a setting
+// of the notch state, so it is remembered and can be taken back.
 class CalendarModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool authorized READ authorized NOTIFY authorizedChanged)
@@ -29,9 +28,8 @@ public:
     static constexpr double staleAfter = 300;
     static constexpr double soonLead = 310;
     static constexpr double nowGrace = 60;
-    static inline const QString accessKey = QStringLiteral("calendarAccess");
 
-    CalendarModel(CalendarSource& source, SettingsStore& settings, Clock& clock, Scheduler& scheduler,
+    CalendarModel(CalendarSource& source, NotchState& state, Clock& clock, Scheduler& scheduler,
                   QObject* parent = nullptr);
 
     bool authorized() const { return m_authorized; }
@@ -59,10 +57,11 @@ signals:
 
 private:
     void setAuthorized(bool authorized);
+    void consentChanged(bool given);
     void startSource();
 
     CalendarSource& m_source;
-    UserDefaults m_defaults;
+    NotchState& m_state;
     Clock& m_clock;
     Scheduler& m_scheduler;
     bool m_authorized = false;

@@ -51,7 +51,7 @@ inline constexpr std::array table{
     flag("showPower", true),     flag("showDevices", true),     flag("showCapsLock", true),
     flag("timerSound", true),    text("accentName", u"Amber"),  flag("lockScreenMusic", true),
     flag("meetingAlerts", true), flag("downloadAlerts", false), flag("quietFullScreen", true),
-    text("notes", std::nullopt),
+    text("notes", std::nullopt), flag("calendarAccess", false), text("calendarPaths", std::nullopt),
 };
 
 // A setting picked by key at compile time, so a mistyped key or a key of the

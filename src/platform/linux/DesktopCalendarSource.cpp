@@ -1,5 +1,7 @@
 #include "DesktopCalendarSource.h"
 
+#include <QTimer>
+
 DesktopCalendarSource::DesktopCalendarSource(QStringList filePaths, QObject* parent)
     : CalendarSource(parent), m_files(std::move(filePaths)) {
     connect(&m_server, &CalendarSource::changed, this, &CalendarSource::changed);
@@ -13,8 +15,10 @@ void DesktopCalendarSource::setFilePaths(QStringList paths) {
 }
 
 void DesktopCalendarSource::start() {
-    m_server.start();
     m_files.start();
+    // A cold data server costs about half a second and some ten megabytes while its
+    // processes start; the notch draws its first frame before that begins.
+    QTimer::singleShot(serverDelayMilliseconds, &m_server, &EdsCalendarSource::start);
 }
 
 std::vector<CalendarEvent> DesktopCalendarSource::events(Instant from, Instant to) {

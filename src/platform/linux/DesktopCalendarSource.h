@@ -11,6 +11,8 @@ class DesktopCalendarSource final : public CalendarSource {
     Q_OBJECT
 
 public:
+    static constexpr int serverDelayMilliseconds = 500;
+
     explicit DesktopCalendarSource(QStringList filePaths, QObject* parent = nullptr);
 
     void setFilePaths(QStringList paths);

@@ -12,6 +12,7 @@ packages=(
   # field libraries
   libsystemd-dev nlohmann-json3-dev libsodium-dev libarchive-dev libical-dev
   libpulse-dev libcanberra-dev libcurl4-openssl-dev libudev-dev
+  libpulse-dev libcanberra-dev libcurl4-openssl-dev libecal2.0-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-ewmh-dev libxcb-shape0-dev
   libxcb-xfixes0-dev libx11-dev
   # fonts: icons and the UI face
@@ -21,6 +22,8 @@ packages=(
   perl procps dbus sound-theme-freedesktop libcanberra-pulse
   # release: tar --zstd packs the update archives that tools/sign-update signs
   zstd
+  # calendars: the data server the calendar source reads (and the tests start), time zones
+  evolution-data-server tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
   # window managers the panel is tried under (tests/wm); KWin and Mutter are

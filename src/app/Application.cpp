@@ -28,7 +28,8 @@ Application::Application(PlatformServices& platform, QObject* parent)
                                                       .lyricsAddress = platform.lyricsAddress,
                                                       .power = platform.power.get(),
                                                       .counters = platform.counters.get(),
-                                                      .downloads = platform.downloads.get()})),
+                                                      .downloads = platform.downloads.get(),
+                                                      .calendar = platform.calendar.get()})),
       m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
@@ -81,6 +82,7 @@ void Application::start() {
     m_updatedPeek =
         LaunchWiring::wireUpdater(*m_updater, m_models->state, m_models->timer, m_models->keys,
                                   *m_platform.scheduler, LaunchWiring::aboutVersion(m_platform.bundle));
+    m_models->calendar.start();
 
     m_shell->observeScreens();
 }

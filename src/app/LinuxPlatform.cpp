@@ -3,6 +3,7 @@
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/BundleUpdateFiles.h"
 #include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/DesktopCalendarSource.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
 #include "platform/linux/IniSettingsStore.h"
 #include "platform/linux/InotifyDownloadFolder.h"
@@ -38,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QGuiApplication>
 
 PlatformServices::PlatformServices() = default;
@@ -69,6 +71,19 @@ void loadNull(PlatformServices& services) {
     services.windows = std::make_unique<NullActiveWindowInfo>();
     services.keyboardGrab = std::make_unique<NullKeyboardGrab>();
     services.activeWindow = std::make_unique<NullActiveWindow>();
+}
+
+// ~/.calendars and the files and folders the user listed, one per line, in
+// the calendarPaths setting (read once at start).
+QStringList calendarPaths(const SettingsStore& settings) {
+    QStringList paths{IcsCalendarSource::vdirRoot()};
+    const QString listed = settings.value(QStringLiteral("calendarPaths")).value_or(QVariant()).toString();
+    for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.trimmed();
+        if (!path.isEmpty())
+            paths << (path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path);
+    }
+    return paths;
 }
 
 } // namespace
@@ -103,6 +118,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->session =
         std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     services->display = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus());
+    services->calendar = std::make_unique<DesktopCalendarSource>(calendarPaths(*services->settings));
     services->keyLock = std::make_unique<KeyLockServices>(
         KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
                         *services->display, *services->activeWindow});

@@ -14,6 +14,7 @@ class SignatureCheck;
 class UpdateFiles;
 class ActiveWindowInfo;
 class AudioOutput;
+class CalendarSource;
 class Clock;
 class DockStruts;
 class CoverWindows;
@@ -83,4 +84,6 @@ struct PlatformServices {
     std::unique_ptr<SignatureCheck> signatures;
     std::unique_ptr<UpdateFiles> updateFiles;
     std::unique_ptr<BackgroundTasks> backgroundTasks;
+    // The user's calendars: the data server's and iCalendar files.
+    std::unique_ptr<CalendarSource> calendar;
 };

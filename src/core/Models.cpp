@@ -15,6 +15,8 @@ Models::Models(const ModelServices& services)
                            .commandLine = NowPlaying::bridgeIn(services.resourcesDir),
                            .players = services.players}),
       battery(services.power ? *services.power : m_nulls->power),
+      calendar(services.calendar ? *services.calendar : m_noCalendar, state, services.clock,
+               services.scheduler),
       lyrics(services.clock, services.scheduler,
              LyricsConfig::standard(services.version, services.lyricsAddress)),
       timer(services.clock, services.scheduler),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/calendar/CalendarModel.h"
 #include "core/keylock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/monitors/BatteryMonitor.h"
@@ -8,12 +9,14 @@
 #include "core/nowplaying/NowPlaying.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
+#include "platform/null/NullCalendarSource.h"
 
 #include <memory>
 
 #include <QColor>
 #include <QUrl>
 
+class CalendarSource;
 class Clock;
 class DownloadFolder;
 class PlayerWindows;
@@ -48,11 +51,16 @@ struct ModelServices {
     PowerSource* power = nullptr;
     SystemCounters* counters = nullptr;
     DownloadFolder* downloads = nullptr;
+    // The user's calendars; absent, the calendar stays empty.
+    CalendarSource* calendar = nullptr;
 };
 
 // Owns one instance of each model for the life of the process, created in
 // declaration order.
 class Models final {
+    // Stands in for the calendars when the services have none; made before the models.
+    NullCalendarSource m_noCalendar;
+
 public:
     explicit Models(const ModelServices& services);
     ~Models();
@@ -72,6 +80,7 @@ public:
     NotchState state;
     NowPlaying music;
     BatteryMonitor battery;
+    CalendarModel calendar;
     Lyrics lyrics;
     TimerModel timer;
     SystemStats stats;

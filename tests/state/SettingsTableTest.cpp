@@ -30,6 +30,7 @@ const struct {
     {"lockScreenMusic", true}, {"meetingAlerts", true},
     {"downloadAlerts", false}, {"quietFullScreen", true},
     {"notes", QVariant()},     {"notchPlacement", QStringLiteral("belowPanel")},
+    {"calendarAccess", false}, {"calendarPaths", QVariant()},
 };
 
 // A value other than the default, of the setting's type.

@@ -1,6 +1,7 @@
 #include "LaunchWiring.h"
 
 #include "core/Models.h"
+#include "core/launch/CalendarWiring.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
 #include "platform/Scheduler.h"
@@ -15,6 +16,7 @@ void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& 
     MonitorWiring::wireVolume(models.state, volume);
     MonitorWiring::wireBattery(models.state, models.battery);
     wireTimer(models.timer, models.state, sounds);
+    CalendarWiring::wireMeetingPeeks(models.calendar, models.state);
     wireKeyLock(models.keys, models.state, &savedVolume);
     subscribeLyrics(models.state, context, reloadLyrics);
 }

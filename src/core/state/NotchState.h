@@ -48,6 +48,8 @@ class NotchState final : public QObject {
     Q_PROPERTY(
         bool quietFullScreen READ quietFullScreen WRITE setQuietFullScreen NOTIFY quietFullScreenChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    Q_PROPERTY(bool calendarAccess READ calendarAccess WRITE setCalendarAccess NOTIFY calendarAccessChanged)
+    Q_PROPERTY(QString calendarPaths READ calendarPaths WRITE setCalendarPaths NOTIFY calendarPathsChanged)
     Q_PROPERTY(bool quiet READ quiet WRITE setQuiet NOTIFY quietChanged)
     Q_PROPERTY(QString downloadsNote READ downloadsNote WRITE setDownloadsNote NOTIFY downloadsNoteChanged)
 
@@ -106,6 +108,12 @@ public:
     void setNotchPlacement(const QString& placement);
     QString notes() const { return setting(Settings::textNamed("notes")); }
     void setNotes(const QString& notes) { store(Settings::textNamed("notes"), notes); }
+    // The user agreed to show their calendar ("Show my calendar").
+    bool calendarAccess() const { return setting(Settings::flagNamed("calendarAccess")); }
+    void setCalendarAccess(bool value) { store(Settings::flagNamed("calendarAccess"), value); }
+    // Calendar files and folders the user added, one path per line.
+    QString calendarPaths() const { return setting(Settings::textNamed("calendarPaths")); }
+    void setCalendarPaths(const QString& paths) { store(Settings::textNamed("calendarPaths"), paths); }
 
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet);
@@ -152,6 +160,8 @@ signals:
     void accentNameChanged(const QString& name);
     void notchPlacementChanged(const QString& placement);
     void notesChanged(const QString& notes);
+    void calendarAccessChanged(bool value);
+    void calendarPathsChanged(const QString& paths);
     void quietChanged(bool quiet);
     void downloadsNoteChanged(const QString& note);
 

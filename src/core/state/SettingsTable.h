@@ -55,6 +55,7 @@ inline constexpr std::array table{
     flag("lockScreenMusic", true), flag("meetingAlerts", true),
     flag("downloadAlerts", false), flag("quietFullScreen", true),
     text("notes", std::nullopt),   text("notchPlacement", u"belowPanel"),
+    flag("calendarAccess", false), text("calendarPaths", std::nullopt),
 };
 
 // A setting picked by key at compile time, so a mistyped key or a key of the

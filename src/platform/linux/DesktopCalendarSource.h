@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/CalendarSource.h"
+#include "platform/linux/EdsCalendarSource.h"
+#include "platform/linux/IcsCalendarSource.h"
+
+// The user's calendars on a Linux desktop: Evolution Data Server's, plus
+// iCalendar files and folders. Evolution's own local files are read as files
+// only when the data server is not there to serve them, so nothing shows twice.
+class DesktopCalendarSource final : public CalendarSource {
+    Q_OBJECT
+
+public:
+    static constexpr int serverDelayMilliseconds = 500;
+
+    explicit DesktopCalendarSource(QStringList filePaths, QObject* parent = nullptr);
+
+    void setFilePaths(QStringList paths);
+
+    void start() override;
+    std::vector<CalendarEvent> events(Instant from, Instant to) override;
+
+    EdsCalendarSource& server() { return m_server; }
+    IcsCalendarSource& files() { return m_files; }
+
+private:
+    EdsCalendarSource m_server;
+    IcsCalendarSource m_files;
+};

@@ -1,0 +1,237 @@
+#include "platform/linux/IcsCalendar.h"
+
+#include "CalendarCases.h"
+#include "TemporaryFolder.h"
+#include "platform/linux/IcsCalendarSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CalendarCases;
+using tobrin::test::TemporaryFolder;
+
+IcsCalendar::Result read(const QByteArray& text, Instant from = windowStart(), Instant to = windowEnd()) {
+    long steps = IcsCalendar::Limits{}.stepsPerScan;
+    return IcsCalendar::occurrences(text, from, to, "#00ff00", steps);
+}
+
+QByteArray calendarWith(const QByteArray& events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+QByteArray eventText(const QByteArray& uid, const QByteArray& start, const QByteArray& extra = {}) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nDURATION:PT30M\r\nSUMMARY:" + uid +
+           "\r\n" + extra + "END:VEVENT\r\n";
+}
+
+QStringList titles(const std::vector<CalendarEvent>& events) {
+    QStringList list;
+    for (const CalendarEvent& event : events)
+        list << event.title;
+    list.sort();
+    return list;
+}
+
+TEST(IcsCalendar, RecurrenceZonesAndAllDayEventsLandAtTheirLocalTimes) {
+    const IcsCalendar::Result result = read(calendarText());
+    EXPECT_EQ(result.skipped, 0) << result.problem.toStdString();
+    EXPECT_EQ(seen(result.events), expected());
+    for (const CalendarEvent& event : result.events)
+        EXPECT_EQ(event.color, "#00ff00");
+}
+
+TEST(IcsCalendar, CalendarColourAndMissingFields) {
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-APPLE-CALENDAR-COLOR:#FF2968FF\r\n"
+                            "BEGIN:VEVENT\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const IcsCalendar::Result result = read(text);
+    ASSERT_EQ(result.events.size(), 1u);
+    EXPECT_EQ(result.events[0].color, "#FF2968");
+    EXPECT_TRUE(result.events[0].identifier.isEmpty());
+    EXPECT_TRUE(result.events[0].title.isEmpty());
+    EXPECT_EQ(result.events[0].end, result.events[0].start) << "no end and no duration: a moment";
+}
+
+TEST(IcsCalendar, BadInputLeavesOutOnlyTheBadEvents) {
+    const QByteArray good = eventText("good", "20260310T120000Z");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList titles;
+        int skipped;
+    };
+    const std::vector<Case> cases{
+        {"truncated",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + good + "BEGIN:VEVENT\r\nUID:cut\r\nDTSTART:2026031",
+         {"good"},
+         1},
+        {"bad date", calendarWith(good + eventText("bad", "2026XX10T100000Z")), {"good"}, 1},
+        {"no such month", calendarWith(good + eventText("bad", "20261310T100000Z")), {"good"}, 1},
+        {"no start",
+         calendarWith(good + "BEGIN:VEVENT\r\nUID:bad\r\nSUMMARY:bad\r\nEND:VEVENT\r\n"),
+         {"good"},
+         1},
+        {"unreadable rule",
+         calendarWith(good + eventText("bad", "20260310T100000Z", "RRULE:FREQ=WEEKLY;COUNT=banana\r\n")),
+         {"good"},
+         1},
+        {"no end to the recurrence",
+         calendarWith(good + eventText("daily", "20200101T080000Z", "RRULE:FREQ=DAILY\r\n")),
+         {"daily", "daily", "good"},
+         0},
+        {"100,000 instances",
+         calendarWith(good + eventText("dense", "20260310T000000Z", "RRULE:FREQ=MINUTELY;COUNT=100000\r\n")),
+         {"good"},
+         1},
+        {"every second since 2000",
+         calendarWith(good + eventText("dense", "20000101T000000Z", "RRULE:FREQ=SECONDLY\r\n")),
+         {"good"},
+         1},
+        {"not a calendar", QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16), {}, 1},
+        {"empty", QByteArray(), {}, 0},
+    };
+    for (const Case& c : cases) {
+        const IcsCalendar::Result result = read(c.text);
+        EXPECT_EQ(titles(result.events), c.titles) << c.name;
+        EXPECT_EQ(result.skipped, c.skipped) << c.name;
+        EXPECT_EQ(result.problem.isEmpty(), c.skipped == 0) << c.name;
+    }
+}
+
+TEST(IcsCalendar, StartingAtTheWindowGivesWhatWalkingFromTheFirstDateGives) {
+    const std::vector<std::pair<QByteArray, QByteArray>> rules{
+        {"DTSTART:20190107T090000Z", "FREQ=DAILY"},
+        {"DTSTART;TZID=Europe/Berlin:20190107T090000", "FREQ=WEEKLY;BYDAY=MO,TU,WE,FR"},
+        {"DTSTART;TZID=America/New_York:20190107T230000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU"},
+        {"DTSTART:20190110T083000", "FREQ=MONTHLY;BYMONTHDAY=10,11"},
+        {"DTSTART:20190108T120000", "FREQ=MONTHLY;BYDAY=2TU"},
+        {"DTSTART:20190101T060000Z", "FREQ=DAILY;INTERVAL=3"},
+        {"DTSTART:20190101T000000Z", "FREQ=HOURLY;INTERVAL=7"},
+        {"DTSTART:20190101T000000Z", "FREQ=MINUTELY;INTERVAL=45"},
+        {"DTSTART;VALUE=DATE:19900311", "FREQ=YEARLY"},
+        {"DTSTART;VALUE=DATE:20190310", "FREQ=WEEKLY;BYDAY=TU,WE;UNTIL=20300101"},
+        {"DTSTART:20190311T100000Z", "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=10,11"},
+        {"DTSTART:20190131T100000Z", "FREQ=MONTHLY;BYMONTHDAY=-21"},
+        {"DTSTART:20190506T100000Z", "FREQ=DAILY;INTERVAL=5;BYHOUR=10,22"},
+        {"DTSTART;TZID=Europe/Berlin:20140909T023000", "FREQ=WEEKLY;INTERVAL=3"},
+    };
+    for (const auto& [start, rule] : rules) {
+        const QByteArray text = calendarWith("BEGIN:VEVENT\r\nUID:r\r\n" + start +
+                                             "\r\nDURATION:PT20M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n");
+        long steps = 1'000'000'000;
+        IcsCalendar::Limits walking;
+        walking.jumpAhead = false;
+        walking.stepsPerEvent = 1'000'000;
+        const auto walked = IcsCalendar::occurrences(text, windowStart(), windowEnd(), {}, steps, walking);
+        const auto jumped = IcsCalendar::occurrences(text, windowStart(), windowEnd(), {}, steps);
+        EXPECT_FALSE(walked.events.empty()) << rule.toStdString();
+        EXPECT_EQ(seen(jumped.events), seen(walked.events))
+            << start.toStdString() << " " << rule.toStdString();
+    }
+}
+
+TEST(IcsCalendar, ExpansionStopsWithinTheScanBudget) {
+    // Many dense rules share one budget: reading stops expanding once it is spent
+    // instead of taking a long time.
+    QByteArray events;
+    for (int i = 0; i < 200; ++i)
+        events += eventText("hourly" + QByteArray::number(i), "19900101T000000Z",
+                            "RRULE:FREQ=HOURLY;COUNT=1000000\r\n");
+    long steps = 500'000;
+    const IcsCalendar::Result result =
+        IcsCalendar::occurrences(calendarWith(events), windowStart(), windowEnd(), {}, steps);
+    EXPECT_LE(steps, 0);
+    EXPECT_EQ(result.skipped, 200);
+    EXPECT_TRUE(result.events.empty());
+}
+
+TEST(IcsCalendar, TenMegabytesOfEvents) {
+    QByteArray events;
+    for (int i = 0; events.size() < 10 * 1024 * 1024; ++i)
+        events += eventText("past" + QByteArray::number(i), "20250101T080000Z",
+                            "DESCRIPTION:" + QByteArray(200, 'x') + "\r\n");
+    events += eventText("today", "20260310T080000Z");
+    const IcsCalendar::Result result = read(calendarWith(events));
+    EXPECT_EQ(titles(result.events), QStringList{"today"});
+    EXPECT_EQ(result.skipped, 0);
+}
+
+// The source over real files and folders, as khal or vdirsyncer leave them.
+struct IcsCalendarSourceTest : ::testing::Test {
+    TemporaryFolder folder;
+
+    QString path(const QString& name) const { return QString::fromStdString(folder.path()) + "/" + name; }
+    void write(const QString& name, const QByteArray& contents) {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QFile file(path(name) + ".part");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        QFile::remove(path(name));
+        ASSERT_TRUE(QFile::rename(path(name) + ".part", path(name)));
+    }
+    static bool settle(IcsCalendarSource& source) {
+        return QTest::qWaitFor([&] { return !source.isBusy(); }, 10000);
+    }
+};
+
+TEST_F(IcsCalendarSourceTest, VdirFoldersAndFilesTheSameCasesAsTheServer) {
+    // One event per file in a vdir calendar, with the calendar's colour beside them.
+    write("calendars/work/color", "#ff8800\n");
+    write("calendars/work/all.ics", calendarText());
+    write("single.ics", calendarWith(eventText("single", "20260310T160000Z")));
+    IcsCalendarSource source({path("calendars"), path("single.ics")});
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(settle(source));
+
+    std::vector<CalendarEvent> events = source.events(windowStart(), windowEnd());
+    std::vector<Seen> wanted = expected();
+    wanted.push_back({"single", localTime(2026, 3, 10, 17), localTime(2026, 3, 10, 17, 30), false});
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(seen(events), wanted);
+    for (const CalendarEvent& event : events)
+        EXPECT_EQ(event.color, event.title == "single" ? QString() : QString("#ff8800"))
+            << event.title.toStdString();
+
+    // A new event written by another program is seen without asking.
+    QSignalSpy changed(&source, &CalendarSource::changed);
+    write("calendars/work/new.ics", calendarWith(eventText("added", "20260311T070000Z")));
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(settle(source));
+    EXPECT_TRUE(titles(source.events(windowStart(), windowEnd())).contains("added"));
+
+    // A named file edited in place, twice: its watch survives the replacement.
+    write("single.ics", calendarWith(eventText("renamed", "20260310T160000Z")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return titles(source.events(windowStart(), windowEnd())).contains("renamed"); }, 10000));
+    write("single.ics", calendarWith(eventText("again", "20260310T160000Z")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return titles(source.events(windowStart(), windowEnd())).contains("again"); }, 10000));
+}
+
+TEST_F(IcsCalendarSourceTest, EvolutionFilesOnlyWhenAskedAndNothingBeforeStart) {
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", path("data").toUtf8());
+    write("data/evolution/calendar/system/calendar.ics",
+          calendarWith(eventText("evolution", "20260310T160000Z")));
+    IcsCalendarSource source({});
+    EXPECT_TRUE(source.events(windowStart(), windowEnd()).empty());
+    EXPECT_FALSE(source.isBusy()) << "nothing is read before start";
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(settle(source));
+    EXPECT_TRUE(source.events(windowStart(), windowEnd()).empty());
+    source.setIncludeEvolutionFiles(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return titles(source.events(windowStart(), windowEnd())) == QStringList{"evolution"}; },
+        10000));
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
+} // namespace

@@ -12,14 +12,13 @@ packages=(
   # field libraries
   libsystemd-dev nlohmann-json3-dev libsodium-dev libarchive-dev libical-dev
   libpulse-dev libcanberra-dev libcurl4-openssl-dev libudev-dev
-  libpulse-dev libcanberra-dev libcurl4-openssl-dev libecal2.0-dev
+  libecal2.0-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-ewmh-dev libxcb-shape0-dev
   libxcb-xfixes0-dev libx11-dev
   # fonts: icons and the UI face
   fonts-material-design-icons-iconfont fonts-inter
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
   perl procps dbus sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
-  perl procps dbus sound-theme-freedesktop libcanberra-pulse
   # release: tar --zstd packs the update archives that tools/sign-update signs
   zstd
   # calendars: the data server the calendar source reads (and the tests start), time zones

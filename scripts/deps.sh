@@ -20,6 +20,8 @@ packages=(
   perl procps dbus sound-theme-freedesktop libcanberra-pulse
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
+  # packaging: icons rendered at build time, the validators, the .deb and the bundle
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file zstd
 )
 
 missing=()

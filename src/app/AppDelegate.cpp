@@ -3,6 +3,7 @@
 #include "app/KeyLockPlatform.h"
 #include "app/NotchShell.h"
 #include "app/StatusMenu.h"
+#include "platform/SessionEvents.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/IniSettingsStore.h"
 #include "platform/linux/QtScheduler.h"
@@ -88,6 +89,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Model callbacks, in launch order.
     wireMusic(*m_models, [this] { loadLyrics(); });
     wireTimer(*m_models, *m_services.sounds);
+    // Qt's timers stand still during a suspend; the countdown's end is a wall-clock time.
+    m_services.keyLock->services()->session.onResume = [this] { m_models->timer.recheck(); };
 
     // Writes into a child's input pipe after the child exited must fail, not end the process.
     std::signal(SIGPIPE, SIG_IGN);

@@ -22,49 +22,30 @@ ClosedFacts factsWith(std::optional<Peek> peek, Live live = {}) {
     return facts;
 }
 
+// The slots as the tests expect them, every field spelled out: kind, symbol,
+// text, countdown, colour, fraction.
 Slot symbol(const char* name, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::symbol;
-    slot.symbol = QString::fromLatin1(name);
-    slot.color = color;
-    return slot;
+    return {SlotKind::symbol, QString::fromLatin1(name), {}, Countdown::none, color, 0};
 }
 
 Slot label(const char* text, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.text = QString::fromLatin1(text);
-    slot.color = color;
-    return slot;
+    return {SlotKind::label, {}, QString::fromLatin1(text), Countdown::none, color, 0};
 }
 
 Slot countdown(Countdown source, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.countdown = source;
-    slot.color = color;
-    return slot;
+    return {SlotKind::label, {}, {}, source, color, 0};
 }
 
 Slot bar(double fraction) {
-    Slot slot;
-    slot.kind = SlotKind::miniBar;
-    slot.fraction = fraction;
-    slot.color = white;
-    return slot;
+    return {SlotKind::miniBar, {}, {}, Countdown::none, white, fraction};
 }
 
 Slot art() {
-    Slot slot;
-    slot.kind = SlotKind::art;
-    return slot;
+    return {SlotKind::art, {}, {}, Countdown::none, {}, 0};
 }
 
 Slot eqBars() {
-    Slot slot;
-    slot.kind = SlotKind::eqBars;
-    slot.color = tint;
-    return slot;
+    return {SlotKind::eqBars, {}, {}, Countdown::none, tint, 0};
 }
 
 struct SlotCase {

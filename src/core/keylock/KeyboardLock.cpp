@@ -100,7 +100,7 @@ void KeyboardLock::lock(double seconds) {
     m_coversShown = true;
 
     QPointer<KeyboardLock> self(this);
-    m_services->keys.install(
+    m_services->keyMonitor.install(
         [self](KeyEventKind kind, bool autoRepeat) { return self && self->consume(kind, autoRepeat); });
 
     takeFocus();
@@ -117,7 +117,7 @@ void KeyboardLock::unlock() {
     m_end.reset();
     m_total = 0;
     m_tick.cancel();
-    m_services->keys.remove();
+    m_services->keyMonitor.remove();
     // Hiding the covers also gives the keyboard back to everyone else.
     m_services->covers.hide();
     m_coversShown = false;

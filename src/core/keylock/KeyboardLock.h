@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/KeyLockServices.h"
 #include "platform/KeyMonitor.h"
 #include "platform/Scheduler.h"
 
@@ -14,22 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-class ActiveWindow;
-class DisplayInhibitor;
-class KeyCovers;
 class PipedProcess;
-class ProcessStarter;
-class SessionEvents;
-
-// Everything outside the process that a keyboard lock works with.
-struct KeyLockServices {
-    ProcessStarter& processes;
-    KeyCovers& covers;
-    KeyMonitor& keys;
-    SessionEvents& session;
-    DisplayInhibitor& display;
-    ActiveWindow& activeWindow;
-};
 
 // Locks the keyboard for a short while so the user can wipe it: covers fill
 // every screen, key presses are swallowed and counted, and the pointer keeps

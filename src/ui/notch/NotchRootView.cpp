@@ -55,7 +55,7 @@ NotchRootView::NotchRootView(Models& models, QWidget* parent)
     : QWidget(parent), m_models(models), m_inputs(new NotchInputs(models, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
     Fonts::load();
-    setFixedSize(panelSize);
+    setFixedSize(PanelGeometry::panelSize.toSize());
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);

@@ -29,6 +29,8 @@ packages=(
   # left to scripts/test-window-managers.sh, they would cost CI too much
   openbox picom xfwm4 xfce4-panel xfconf i3-wm
   pulseaudio pulseaudio-utils
+  # packaging: icons rendered at build time, the validators, the .deb and the bundle
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file zstd
 )
 
 missing=()

@@ -66,6 +66,7 @@ void Application::start() {
     std::signal(SIGPIPE, SIG_IGN);
     // Model callbacks and subscriptions, in launch order.
     LaunchWiring::wireAll(*m_models, *m_volume, *m_savedVolume, *m_platform.sounds, this);
+    LaunchWiring::wireResume(*m_platform.session, m_models->timer);
 
     // The tray icon follows its setting from the first turn of the event loop.
     connect(&m_models->state, &NotchState::showMenuIconChanged, m_statusMenu.get(), &StatusMenu::setVisible,

@@ -10,4 +10,7 @@ public:
     virtual ~SessionEvents() = default;
     // Set once by the owner; called on the main thread.
     std::function<void(SessionEvent)> onEvent;
+    // The machine woke from a suspend, during which timers stood still while
+    // the wall clock went on. Set once by the owner; called on the main thread.
+    std::function<void()> onResume;
 };

@@ -42,6 +42,7 @@ public:
 
         events = std::make_unique<LogindSessionEvents>(listener, listener);
         events->onEvent = [this](SessionEvent event) { seen.push_back(event); };
+        events->onResume = [this] { ++resumed; };
         const QDeadlineTimer deadline(5000);
         while (events->sessionPath().isEmpty() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -86,6 +87,7 @@ public:
     FakeLogind fakeLogind;
     std::unique_ptr<LogindSessionEvents> events;
     std::vector<SessionEvent> seen;
+    int resumed = 0;
 };
 
 TEST_F(SessionEventsTest, EachWayTheUserLeavesIsReported) {
@@ -94,7 +96,7 @@ TEST_F(SessionEventsTest, EachWayTheUserLeavesIsReported) {
     const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
     const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-    // Waking up and becoming active again end nothing.
+    // Waking up and becoming active again end nothing; waking is told on its own.
     emitFrom(logind, manager, managerInterface, "PrepareForSleep", {false});
     emitFrom(logind, sessionPath, properties, "PropertiesChanged",
              {sessionInterface, QVariantMap{{"Active", true}}, QStringList()});
@@ -113,11 +115,14 @@ TEST_F(SessionEventsTest, EachWayTheUserLeavesIsReported) {
     const std::vector<SessionEvent> expected{SessionEvent::willSleep, SessionEvent::screenLocked,
                                              SessionEvent::sessionInactive, SessionEvent::displaySlept};
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(resumed, 1);
 }
 
 TEST_F(SessionEventsTest, LookAlikeSignalsFromOtherProgramsAreIgnored) {
     emitFrom(impostor, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
              {true});
+    emitFrom(impostor, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+             {false});
     emitFrom(impostor, sessionPath, "org.freedesktop.login1.Session", "Lock", {});
     emitFrom(impostor, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
              {true});
@@ -126,6 +131,7 @@ TEST_F(SessionEventsTest, LookAlikeSignalsFromOtherProgramsAreIgnored) {
     waitFor(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, std::vector<SessionEvent>{SessionEvent::screenLocked});
+    EXPECT_EQ(resumed, 0);
 }
 
 } // namespace

@@ -122,6 +122,21 @@ TEST_F(UpdaterWiringTest, TheLaunchAfterAnUpdateShowsTheUpdatedPeekOnce) {
     EXPECT_FALSE(models->state.peek());
 }
 
+TEST_F(LaunchWiringTest, WakingUpEndsACountdownThatRanOutWhileAsleep) {
+    // The wall clock went on for an hour while the timers stood still.
+    ManualScheduler wall;
+    TimerModel timer(wall, scheduler);
+    FakeSessionEvents session;
+    LaunchWiring::wireTimer(timer, models->state, sounds);
+    LaunchWiring::wireResume(session, timer);
+    timer.start(600);
+    wall.advance(3600);
+    session.resume();
+    scheduler.runDueTasks();
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(models->state.peek(), Peek::timerDone());
+}
+
 TEST(AboutVersionTest, FallsBackToOne) {
     BundleInfo bundle;
     EXPECT_EQ(LaunchWiring::aboutVersion(bundle), "1");

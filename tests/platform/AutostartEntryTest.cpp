@@ -43,7 +43,7 @@ TEST_F(AutostartEntryTest, WritesRemovesAndReadsBackTheAutostartEntry) {
     EXPECT_FALSE(login.isEnabled());
 }
 
-TEST_F(AutostartEntryTest, AHiddenEntryCountsAsOff) {
+TEST_F(AutostartEntryTest, AHiddenOrSwitchedOffEntryCountsAsOff) {
     QDir().mkpath(config.path() + "/autostart");
     const struct {
         const char* text;
@@ -54,6 +54,12 @@ TEST_F(AutostartEntryTest, AHiddenEntryCountsAsOff) {
         {"[Desktop Entry]\nHidden=false\n", true},
         {"[Desktop Entry]\nExec=tobrin\n[Desktop Action x]\nHidden=true\n", true},
         {"", true},
+        // GNOME's own switch, as its startup-applications settings leave it.
+        {"[Desktop Entry]\nExec=tobrin\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled = 0\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nExec=tobrin\n[Other]\nX-GNOME-Autostart-enabled=false\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -66,6 +72,56 @@ TEST_F(AutostartEntryTest, AHiddenEntryCountsAsOff) {
     // Turning it on replaces a hidden entry with ours.
     login.set(true);
     EXPECT_TRUE(login.isEnabled());
+}
+
+// The search path as the desktop will use it: real folders with real files.
+class AutostartEntrySearchPathTest : public AutostartEntryTest {
+protected:
+    AutostartEntrySearchPathTest() : m_savedPath(qgetenv("PATH")) {
+        for (const char* folder : {"ours", "other", "linked"})
+            QDir(bin.path()).mkdir(folder);
+        program = bin.path() + "/ours/tobrin";
+        for (const QString& file : {program, bin.path() + "/other/tobrin"}) {
+            QFile executable(file);
+            executable.open(QIODevice::WriteOnly);
+            executable.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QFile::link(program, bin.path() + "/linked/tobrin");
+    }
+    ~AutostartEntrySearchPathTest() override { qputenv("PATH", m_savedPath); }
+
+    void searchPath(const QStringList& folders) {
+        QStringList paths;
+        for (const QString& folder : folders)
+            paths << bin.path() + "/" + folder;
+        qputenv("PATH", paths.join(':').toUtf8());
+    }
+
+    QTemporaryDir bin;
+    QString program;
+
+private:
+    QByteArray m_savedPath;
+};
+
+TEST_F(AutostartEntrySearchPathTest, NamesTheProgramWhenTheSearchPathFindsThisVeryProgram) {
+    const QString fullPath = '"' + program + '"';
+    const struct {
+        QStringList path;
+        QString exec;
+    } cases[] = {
+        {{"ours"}, "tobrin"},          {{"linked"}, "tobrin"}, // /usr/bin/tobrin as a link to the real file
+        {{"other", "ours"}, fullPath}, {{"other"}, fullPath},  {{}, fullPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.join(':').toStdString());
+        searchPath(c.path);
+        EXPECT_EQ(AutostartEntry::execFor(program), c.exec);
+    }
+
+    searchPath({"ours"});
+    AutostartEntry(QStringLiteral("com.tobrin.test"), program).set(true);
+    EXPECT_TRUE(entry().contains("\nExec=tobrin\n")) << entry().toStdString();
 }
 
 TEST(LoginItemExec, QuotesThePathSoTheDesktopReadsItBack) {

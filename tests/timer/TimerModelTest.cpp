@@ -140,6 +140,138 @@ TEST_F(TimerModelTest, CancelAndRestartEndTheCycleSilently) {
     EXPECT_EQ(finished, 1);
 }
 
+// Qt's timers run on the monotonic clock, which drifts from the wall clock and
+// stands still during a suspend: here the wall clock reads the timers' virtual
+// time plus an offset that a test moves.
+struct WallClock final : Clock {
+    explicit WallClock(const ManualScheduler& timers) : timers(timers) {}
+    Instant now() const override { return timers.now() + offset; }
+
+    const ManualScheduler& timers;
+    double offset = 0;
+};
+
+// Notes how long each wait the model asks for is.
+struct RecordingScheduler final : Scheduler {
+    explicit RecordingScheduler(ManualScheduler& inner) : inner(inner) {}
+    TaskHandle after(double seconds, std::function<void()> task) override {
+        waits.push_back(seconds);
+        return inner.after(seconds, std::move(task));
+    }
+    TaskHandle every(double seconds, std::function<void()> task) override {
+        return inner.every(seconds, std::move(task));
+    }
+
+    ManualScheduler& inner;
+    std::vector<double> waits;
+};
+
+struct TimerAgainstWallClockTest : ::testing::Test {
+    ManualScheduler timers;
+    WallClock wall{timers};
+    RecordingScheduler recording{timers};
+    TimerModel timer{wall, recording};
+    std::vector<Instant> finishedAt;
+    std::vector<bool> steps;
+
+    void SetUp() override {
+        timer.onFinish = [this] { finishedAt.push_back(wall.now()); };
+        timer.onFocusStep = [this](bool breakBegins) { steps.push_back(breakBegins); };
+    }
+    void sleep(double seconds) { wall.offset += seconds; }
+};
+
+TEST_F(TimerAgainstWallClockTest, EndsWhenTheWallClockSaysSoThoughTheTimersDrift) {
+    const struct {
+        const char* name;
+        double drift; // wall clock minus timers by the end of the long wait
+    } cases[] = {
+        {"timers late", 0.4},
+        {"timers early", -0.5},
+        {"in step", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        finishedAt.clear();
+        const Instant end = wall.now() + 600;
+        timer.start(600);
+        timers.advance(300);
+        wall.offset += c.drift;
+        timers.advance(299);
+        EXPECT_TRUE(finishedAt.empty());
+        const double left = end - wall.now();
+        timers.advance(left - 0.01);
+        EXPECT_TRUE(finishedAt.empty());
+        timers.advance(0.01);
+        ASSERT_EQ(finishedAt.size(), 1u);
+        EXPECT_NEAR(finishedAt[0], end, 1e-6);
+    }
+}
+
+TEST_F(TimerAgainstWallClockTest, TheEndIsAwaitedWithAShortTimer) {
+    // The application's scheduler gives waits under 20 s a precise timer, and
+    // may batch longer ones and end them half a second late.
+    for (const double length : {3600.0, 20.0, 1.5, 0.5}) {
+        SCOPED_TRACE(length);
+        recording.waits.clear();
+        finishedAt.clear();
+        const Instant end = wall.now() + length;
+        timer.start(length);
+        timers.advance(length);
+        ASSERT_EQ(finishedAt.size(), 1u);
+        EXPECT_NEAR(finishedAt[0], end, 1e-6);
+        EXPECT_LE(recording.waits.back(), TimerModel::finalStretch) << "the wait that ends the step";
+    }
+}
+
+TEST_F(TimerAgainstWallClockTest, WakingUpEndsWhatRanOutDuringTheSuspendAndKeepsTheRest) {
+    const Instant firstEnd = wall.now() + 600;
+    timer.start(600);
+    timers.advance(100);
+    sleep(200);
+    timer.recheck();
+    timers.advance(299.99);
+    EXPECT_TRUE(finishedAt.empty());
+    timers.advance(0.01);
+    ASSERT_EQ(finishedAt.size(), 1u);
+    EXPECT_NEAR(finishedAt[0], firstEnd, 1e-6) << "600 s after it started by the wall clock";
+
+    finishedAt.clear();
+    timer.start(600);
+    sleep(3600);
+    const Instant woke = wall.now();
+    timer.recheck();
+    timers.runDueTasks();
+    ASSERT_EQ(finishedAt.size(), 1u);
+    EXPECT_DOUBLE_EQ(finishedAt[0], woke) << "at once on waking, not 600 s of timer time later";
+    EXPECT_FALSE(timer.isRunning());
+
+    timers.advance(10000);
+    EXPECT_EQ(finishedAt.size(), 1u);
+}
+
+TEST_F(TimerAgainstWallClockTest, WakingUpMovesAFocusCycleOnByOneStep) {
+    timer.startFocus(1500);
+    sleep(7200);
+    timer.recheck();
+    timers.runDueTasks();
+    EXPECT_EQ(steps, std::vector<bool>{true});
+    EXPECT_EQ(timer.focusLabel(), "Break, after round 1");
+    EXPECT_DOUBLE_EQ(timer.remaining(wall.now()), 300) << "the break starts on waking";
+
+    steps.clear();
+    timer.pause();
+    sleep(7200);
+    timer.recheck();
+    timers.runDueTasks();
+    EXPECT_TRUE(steps.empty()) << "a paused step is not running out";
+    EXPECT_DOUBLE_EQ(*timer.pausedLeft(), 300);
+
+    timer.cancel();
+    timer.recheck();
+    EXPECT_FALSE(timers.hasPending());
+}
+
 TEST(TimerClockTest, RoundsUp) {
     const struct {
         double seconds;

@@ -58,12 +58,12 @@ void playSample(Models& models, bool playing = true) {
     buffer.open(QIODevice::WriteOnly);
     sampleCover().save(&buffer, "PNG");
     QJsonObject record;
-    record.insert(QStringLiteral("title"), QStringLiteral("Midnight City"));
-    record.insert(QStringLiteral("artist"), QStringLiteral("M83"));
-    record.insert(QStringLiteral("album"), QStringLiteral("Hurry Up, We're Dreaming"));
+    record.insert(QStringLiteral("title"), QStringLiteral("Paper Lanterns"));
+    record.insert(QStringLiteral("artist"), QStringLiteral("Nova Vale"));
+    record.insert(QStringLiteral("album"), QStringLiteral("Harbour Nights"));
     record.insert(QStringLiteral("duration"), 244);
     record.insert(QStringLiteral("playing"), playing ? 1 : 0);
-    record.insert(QStringLiteral("artKey"), QStringLiteral("Midnight City|M83"));
+    record.insert(QStringLiteral("artKey"), QStringLiteral("Paper Lanterns|Nova Vale"));
     record.insert(QStringLiteral("art"), QString::fromLatin1(png.toBase64()));
     bool applied = false;
     QObject context;
@@ -99,12 +99,12 @@ private:
             socket->readAll();
             QJsonObject record;
             record.insert(QStringLiteral("id"), 1);
-            record.insert(QStringLiteral("trackName"), QStringLiteral("Midnight City"));
-            record.insert(QStringLiteral("artistName"), QStringLiteral("M83"));
+            record.insert(QStringLiteral("trackName"), QStringLiteral("Paper Lanterns"));
+            record.insert(QStringLiteral("artistName"), QStringLiteral("Nova Vale"));
             record.insert(QStringLiteral("instrumental"), false);
             record.insert(QStringLiteral("syncedLyrics"),
-                          QStringLiteral("[00:00.00] Waiting in a car, waiting for a ride in the dark\n"
-                                         "[00:06.00] The night city grows, look and see, it sings\n"));
+                          QStringLiteral("[00:00.00] Paper lanterns drifting out across the bay\n"
+                                         "[00:06.00] We count the lights until they float away\n"));
             const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                           "Content-Length: " +
@@ -213,7 +213,7 @@ const std::vector<Scene>& scenes() {
              playSample(m);
              m.state.setLyricsOn(true);
              m.state.setLyricsBelow(true);
-             m.lyrics.load(QStringLiteral("Midnight City"), QStringLiteral("M83"), {}, 243);
+             m.lyrics.load(QStringLiteral("Paper Lanterns"), QStringLiteral("Nova Vale"), {}, 243);
              waitForSyncedLyrics(m);
          }},
         {"open", [](Models& m, ManualScheduler&) { m.state.open(); }},

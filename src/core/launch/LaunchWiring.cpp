@@ -5,6 +5,7 @@
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
 #include "platform/Scheduler.h"
+#include "platform/SessionEvents.h"
 #include "platform/SoundPlayer.h"
 
 namespace LaunchWiring {
@@ -54,6 +55,10 @@ void wireTimer(TimerModel& timer, NotchState& state, SoundPlayer& sounds) {
             sounds.play(breakBegins ? SystemSound::Glass : SystemSound::Hero);
         state.showPeek(Peek::focus(breakBegins), 6);
     };
+}
+
+void wireResume(SessionEvents& session, TimerModel& timer) {
+    session.onResume = [&timer] { timer.recheck(); };
 }
 
 void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume) {

@@ -15,6 +15,7 @@ class Models;
 class NotchState;
 class NowPlaying;
 class QObject;
+class SessionEvents;
 class SoundPlayer;
 class TimerModel;
 class VolumeMonitor;
@@ -37,6 +38,10 @@ void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadL
 
 // Turns timer callbacks into sounds and peeks.
 void wireTimer(TimerModel& timer, NotchState& state, SoundPlayer& sounds);
+
+// Waking from a suspend measures the countdown against the wall clock again:
+// the timers stood still while the clock went on.
+void wireResume(SessionEvents& session, TimerModel& timer);
 
 // A keyboard lock closes the notch and saves the volume; its end puts the
 // volume back and brings the keysBack peek.

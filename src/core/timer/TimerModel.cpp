@@ -76,11 +76,27 @@ void TimerModel::cancel() {
     emit changed();
 }
 
+void TimerModel::recheck() {
+    if (!m_end)
+        return;
+    waitFor(*m_end - m_clock.now());
+}
+
 void TimerModel::run(double seconds) {
-    m_fire.cancel();
     m_end = m_clock.now() + seconds;
-    m_fire = m_scheduler.after(std::max(seconds, smallestInterval), [this] { fired(); });
+    waitFor(std::max(seconds, smallestInterval));
     emit changed();
+}
+
+void TimerModel::waitFor(double seconds) {
+    m_fire.cancel();
+    if (seconds <= finalStretch) {
+        m_fire = m_scheduler.after(std::max(seconds, 0.0), [this] { fired(); });
+        return;
+    }
+    // The timers and the wall clock need not agree by the end (a late batched
+    // timer, a clock adjustment), so the last stretch is measured from the clock.
+    m_fire = m_scheduler.after(seconds - finalStretch, [this] { waitFor(*m_end - m_clock.now()); });
 }
 
 void TimerModel::fired() {

@@ -20,6 +20,9 @@ public:
     static constexpr double shortBreak = 300;
     static constexpr double longBreak = 900;
     static constexpr double smallestInterval = 0.05;
+    // The end of a step is awaited from this far out with a precise timer; the
+    // long wait before it may be batched by the system and end a little late.
+    static constexpr double finalStretch = 1.0;
 
     TimerModel(Clock& clock, Scheduler& scheduler, QObject* parent = nullptr);
 
@@ -39,6 +42,10 @@ public:
     void resume();
     void add(double seconds);
     void cancel();
+    // Measures the running step against the wall clock again, after something
+    // that stopped the timers but not the clock: a suspend. A step whose end
+    // has passed ends now.
+    void recheck();
 
     // Countdown text: whole seconds rounded up, "m:ss" below an hour, "h:mm:ss" from there on.
     static QString clock(double seconds);
@@ -52,6 +59,7 @@ signals:
 
 private:
     void run(double seconds);
+    void waitFor(double seconds);
     void fired();
 
     Clock& m_clock;

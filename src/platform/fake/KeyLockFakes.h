@@ -65,6 +65,10 @@ public:
         if (onEvent)
             onEvent(event);
     }
+    void resume() {
+        if (onResume)
+            onResume();
+    }
 };
 
 class FakeDisplayInhibitor final : public DisplayInhibitor {

@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,21 +18,30 @@ QString AutostartEntry::entryPath() const {
     return config + QStringLiteral("/autostart/") + m_identifier + QStringLiteral(".desktop");
 }
 
-bool AutostartEntry::isHidden(const QByteArray& desktopEntry) {
+bool AutostartEntry::isSwitchedOff(const QByteArray& desktopEntry) {
+    // Booleans as GLib reads them, since GNOME is the desktop that writes the second key.
+    const auto isTrue = [](const QByteArray& value) { return value == "true" || value == "1"; };
+    const auto isFalse = [](const QByteArray& value) { return value == "false" || value == "0"; };
     bool inMainGroup = false;
+    bool hidden = false;
+    bool gnomeOff = false;
     for (const QByteArray& raw : desktopEntry.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inMainGroup = line == "[Desktop Entry]";
             continue;
         }
-        if (!inMainGroup)
-            continue;
         const int equals = line.indexOf('=');
-        if (equals > 0 && line.left(equals).trimmed() == "Hidden")
-            return line.mid(equals + 1).trimmed() == "true";
+        if (!inMainGroup || equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if (key == "Hidden")
+            hidden = isTrue(value);
+        else if (key == "X-GNOME-Autostart-enabled")
+            gnomeOff = isFalse(value);
     }
-    return false;
+    return hidden || gnomeOff;
 }
 
 bool AutostartEntry::isEnabled() const {
@@ -40,7 +51,21 @@ bool AutostartEntry::isEnabled() const {
     // A file we cannot read still starts the program as far as we can tell.
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    return !isHidden(file.readAll());
+    return !isSwitchedOff(file.readAll());
+}
+
+std::optional<QString> AutostartEntry::execFor(const QString& executable) {
+    const QFileInfo program(executable);
+    const QString name = program.fileName();
+    const bool plainName = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.';
+    });
+    if (plainName) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == program.canonicalFilePath())
+            return name;
+    }
+    return execValue(executable);
 }
 
 std::optional<QString> AutostartEntry::execValue(const QString& executable) {
@@ -80,7 +105,7 @@ std::optional<QString> AutostartEntry::failure(bool on) const {
         return file.errorString();
     }
 
-    const std::optional<QString> exec = execValue(m_executable);
+    const std::optional<QString> exec = execFor(m_executable);
     if (!exec)
         return QStringLiteral("the program's path cannot be written in an autostart entry");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -8,8 +8,9 @@
 
 // Start at login through the desktop's autostart folder: the program starts
 // with the session exactly when $XDG_CONFIG_HOME/autostart/<identifier>.desktop
-// exists and is not marked Hidden=true. Nothing about it is stored anywhere
-// else; the status is read from the file every time.
+// exists and is neither marked Hidden=true nor switched off by GNOME's
+// X-GNOME-Autostart-enabled=false. Nothing about it is stored anywhere else;
+// the status is read from the file every time.
 class AutostartEntry final : public StartAtLogin {
 public:
     AutostartEntry(QString identifier, QString executable);
@@ -20,10 +21,14 @@ public:
     // callers re-read the status afterwards.
     void set(bool on) override;
 
-    // The Exec value that starts this executable, or nothing when the path
-    // cannot be written in a desktop entry (control characters).
+    // The Exec value that starts this executable: its bare name when the
+    // search path finds this very program under that name, so the entry
+    // survives the package moving or updating it; otherwise its full path.
+    // Nothing when the path cannot be written in a desktop entry.
+    static std::optional<QString> execFor(const QString& executable);
+    // The full path, quoted for an Exec value; nothing for control characters.
     static std::optional<QString> execValue(const QString& executable);
-    static bool isHidden(const QByteArray& desktopEntry);
+    static bool isSwitchedOff(const QByteArray& desktopEntry);
 
 private:
     std::optional<QString> failure(bool on) const;

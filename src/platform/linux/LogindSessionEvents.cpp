@@ -61,8 +61,12 @@ void LogindSessionEvents::post(SessionEvent event) {
 }
 
 void LogindSessionEvents::prepareForSleep(bool starting) {
-    if (starting)
+    if (starting) {
         post(SessionEvent::willSleep);
+        return;
+    }
+    if (onResume)
+        onResume();
 }
 
 void LogindSessionEvents::sessionLocked() {

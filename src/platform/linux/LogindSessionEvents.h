@@ -9,8 +9,8 @@
 
 class QDBusMessage;
 
-// Sleep, screen lock and user switching, as logind (system bus) and the
-// desktop's screen saver (session bus) announce them. Only the owners of the
+// Sleep and waking, screen lock and user switching, as logind (system bus) and
+// the desktop's screen saver (session bus) announce them. Only the owners of the
 // well-known names are listened to, so another program on the bus cannot end
 // a keyboard lock by sending look-alike signals.
 class LogindSessionEvents final : public QObject, public SessionEvents {

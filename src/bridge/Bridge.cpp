@@ -194,32 +194,61 @@ void Bridge::sendWithoutReply(const Player& player, const char* member,
 
 void Bridge::listPlayers(Listing listing) {
     if (listing == Listing::AfterRoomFreed) {
-        if (m_relisting)
+        // One listing at a time; room freed while it is on its way asks for one more.
+        if (m_relisting) {
+            m_relistAgain = true;
             return;
+        }
         m_relisting = true;
         m_turnedAway = false;
     }
-    callAsync(busService, busService, "ListNames", loadTimeout, nullptr,
-              [this, listing](sd_bus_message* reply) {
-                  const bool atStart = listing == Listing::AtStart;
-                  if (atStart)
-                      m_listed = true;
-                  else
-                      m_relisting = false;
-                  std::vector<std::string> names;
-                  if (!isError(reply) && sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") > 0) {
-                      const char* name = nullptr;
-                      while (sd_bus_message_read_basic(reply, SD_BUS_TYPE_STRING, &name) > 0) {
-                          const std::string_view view = name;
-                          if (view.starts_with(mprisPrefix) && !isProxyPlayerName(view))
-                              names.emplace_back(view);
-                      }
-                  }
-                  for (const std::string& name : names)
-                      addPlayer(name, {}, atStart);
-                  if (atStart && m_initialPending == 0)
-                      becomeReady();
-              });
+    callAsync(
+        busService, busService, "ListNames", loadTimeout, nullptr, [this, listing](sd_bus_message* reply) {
+            const bool atStart = listing == Listing::AtStart;
+            std::vector<std::string> names;
+            if (!isError(reply) && sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") > 0) {
+                const char* name = nullptr;
+                while (sd_bus_message_read_basic(reply, SD_BUS_TYPE_STRING, &name) > 0) {
+                    const std::string_view view = name;
+                    if (view.starts_with(mprisPrefix) && !isProxyPlayerName(view) && !playerByName(view))
+                        names.emplace_back(view);
+                }
+            }
+            for (const std::string& name : names)
+                resolveOwner(name, listing);
+            if (atStart) {
+                m_listed = true;
+                if (m_initialPending == 0)
+                    becomeReady();
+                return;
+            }
+            m_relisting = false;
+            if (std::exchange(m_relistAgain, false))
+                listPlayers(Listing::AfterRoomFreed);
+        });
+}
+
+void Bridge::resolveOwner(const std::string& busName, Listing listing) {
+    // A listed name is admitted only once its owner is known, so that the limit per connection
+    // holds before it takes a place.
+    const bool atStart = listing == Listing::AtStart;
+    if (atStart)
+        ++m_initialPending;
+    callAsync(
+        busService, busService, "GetNameOwner", loadTimeout,
+        [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", busName.c_str()); },
+        [this, busName, atStart](sd_bus_message* reply) {
+            const char* owner = nullptr;
+            // An error means the name went away before we asked. A name already followed came
+            // through NameOwnerChanged meanwhile, which is newer than this answer.
+            if (!isError(reply) && sd_bus_message_read(reply, "s", &owner) >= 0 && !playerByName(busName))
+                addPlayer(busName, owner, atStart ? Arrival::AtStart : Arrival::Later);
+            if (!atStart)
+                return;
+            --m_initialPending;
+            if (m_listed && m_initialPending == 0)
+                becomeReady();
+        });
 }
 
 size_t Bridge::playersOwnedBy(std::string_view owner) const {
@@ -228,16 +257,12 @@ size_t Bridge::playersOwnedBy(std::string_view owner) const {
 }
 
 bool Bridge::hasRoomFor(const std::string& owner) const {
-    if (m_players.size() >= maximumPlayers)
-        return false;
-    return owner.empty() || playersOwnedBy(owner) < maximumPlayersPerConnection;
+    return m_players.size() < maximumPlayers && playersOwnedBy(owner) < maximumPlayersPerConnection;
 }
 
-void Bridge::addPlayer(const std::string& busName, const std::string& owner, bool initial) {
-    const auto existing = std::find_if(m_players.begin(), m_players.end(),
-                                       [&](const auto& player) { return player->busName == busName; });
-    if (existing != m_players.end()) {
-        if (owner.empty() || (*existing)->owner == owner)
+void Bridge::addPlayer(const std::string& busName, const std::string& owner, Arrival arrival) {
+    if (const Player* existing = playerByName(busName)) {
+        if (existing->owner == owner)
             return;
         removePlayer(busName);
     }
@@ -249,15 +274,11 @@ void Bridge::addPlayer(const std::string& busName, const std::string& owner, boo
     player->id = m_nextPlayerId++;
     player->busName = busName;
     player->owner = owner;
-    player->initial = initial;
-    if (initial)
+    player->initial = arrival == Arrival::AtStart;
+    if (player->initial)
         ++m_initialPending;
     Player& added = *player;
     m_players.push_back(std::move(player));
-    if (owner.empty()) {
-        lookUpOwner(added.id);
-        return;
-    }
     loadPlayer(added);
     loadIdentity(added);
 }
@@ -274,35 +295,6 @@ void Bridge::removePlayer(const std::string& busName) {
         listPlayers(Listing::AfterRoomFreed);
     if (wasLoaded)
         refresh();
-}
-
-void Bridge::lookUpOwner(uint64_t playerId) {
-    const std::string busName = playerById(playerId)->busName;
-    callAsync(
-        busService, busService, "GetNameOwner", loadTimeout,
-        [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", busName.c_str()); },
-        [this, playerId](sd_bus_message* reply) {
-            Player* player = playerById(playerId);
-            if (!player)
-                return;
-            const char* owner = nullptr;
-            if (isError(reply) || sd_bus_message_read(reply, "s", &owner) < 0) {
-                // The name went away before we asked; its NameOwnerChanged is on the way or past.
-                removePlayer(std::string(player->busName));
-                return;
-            }
-            // Only now is the owner known, and with it whether its connection has room left. Turning
-            // the name away frees no room, so unlike removePlayer it asks the bus for nothing.
-            if (playersOwnedBy(owner) >= maximumPlayersPerConnection) {
-                m_turnedAway = true;
-                finishInitial(*player);
-                std::erase_if(m_players, [playerId](const auto& other) { return other->id == playerId; });
-                return;
-            }
-            player->owner = owner;
-            loadPlayer(*player);
-            loadIdentity(*player);
-        });
 }
 
 void Bridge::loadPlayer(Player& player) {
@@ -361,6 +353,14 @@ void Bridge::finishInitial(Player& player) {
         becomeReady();
 }
 
+Player* Bridge::playerByName(std::string_view busName) {
+    for (const auto& player : m_players) {
+        if (player->busName == busName)
+            return player.get();
+    }
+    return nullptr;
+}
+
 Player* Bridge::playerById(uint64_t id) {
     for (const auto& player : m_players) {
         if (player->id == id)
@@ -388,7 +388,7 @@ int Bridge::onNameOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_e
     if (*oldOwner)
         bridge->removePlayer(busName);
     if (*newOwner)
-        bridge->addPlayer(busName, newOwner, false);
+        bridge->addPlayer(busName, newOwner, Arrival::Later);
     return 0;
 }
 

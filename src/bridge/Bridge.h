@@ -54,16 +54,19 @@ private:
                           const std::function<int(sd_bus_message*)>& appendArguments);
 
     enum class Listing { AtStart, AfterRoomFreed };
+    // Players found at start hold up the first record (within a bound); later ones do not.
+    enum class Arrival { AtStart, Later };
     void listPlayers(Listing listing);
+    void resolveOwner(const std::string& busName, Listing listing);
     bool hasRoomFor(const std::string& owner) const;
     size_t playersOwnedBy(std::string_view owner) const;
-    void addPlayer(const std::string& busName, const std::string& owner, bool initial);
+    void addPlayer(const std::string& busName, const std::string& owner, Arrival arrival);
     void removePlayer(const std::string& busName);
-    void lookUpOwner(uint64_t playerId);
     void loadPlayer(Player& player);
     void loadIdentity(Player& player);
     void finishInitial(Player& player);
     Player* playerById(uint64_t id);
+    Player* playerByName(std::string_view busName);
     Player* currentPlayer();
 
     void becomeReady();
@@ -101,6 +104,7 @@ private:
     // Names were turned away for want of room; the next free place asks the bus for them again.
     bool m_turnedAway = false;
     bool m_relisting = false;
+    bool m_relistAgain = false;
     size_t m_initialPending = 0;
     std::vector<std::string> m_waitingPieces;
     bool m_inputEnded = false;

@@ -103,14 +103,20 @@ TEST_F(HostilePlayer, OversizedDataUrlIsRefusedAndTheNextCoverShows) {
 TEST_F(HostilePlayer, ProgramClaimingManyNamesHidesNoOtherPlayer) {
     auto swarm = startPlayer("swarm", {"--status", "Paused"});
     ASSERT_TRUE(swarm->command("names 40"));
+    // One player is there before the bridge starts, when every name comes from one listing...
+    auto early = startPlayer("early", {"--title", "Early Song"});
     BridgeRun bridge;
     ASSERT_TRUE(bridge.start(settings("0.2")));
-    ASSERT_TRUE(bridge.nextRecord());
+    const auto first = bridge.waitForRecord(fromPlayer(early->busName()));
+    ASSERT_TRUE(first) << "one connection takes a few places, not all of them";
+    EXPECT_EQ((*first)["title"], "Early Song");
 
-    auto player = startPlayer("honest", {"--title", "Honest Song"});
-    const auto record = bridge.waitForRecord(fromPlayer(player->busName()));
-    ASSERT_TRUE(record) << "one connection takes a few places, not all of them";
-    EXPECT_EQ((*record)["title"], "Honest Song");
+    // ...and one comes later, when they arrive one by one.
+    ASSERT_TRUE(early->command("pause"));
+    auto late = startPlayer("late", {"--title", "Late Song"});
+    const auto second = bridge.waitForRecord(fromPlayer(late->busName()));
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["title"], "Late Song");
 }
 
 TEST_F(HostilePlayer, PlayersPastTheLimitWaitForAFreePlace) {

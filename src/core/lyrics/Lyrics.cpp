@@ -195,7 +195,8 @@ void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Rep
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = m_session->get(request);
-    m_running[query.key].reply = reply;
+    if (const auto running = m_running.find(query.key); running != m_running.end())
+        running->reply = reply;
 
     auto timeout = std::make_shared<TaskHandle>(
         m_scheduler.after(m_config.timeout, [reply = QPointer<QNetworkReply>(reply)] {
@@ -203,7 +204,10 @@ void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Rep
                 reply->abort();
         }));
     // A reply that announces or brings more than any lyrics need is cut off at once instead of
-    // being read to its end.
+    // being read to its end. The network thread stops reading once the buffer holds more than
+    // that: left to itself it drains a fast endless reply in a loop that never gets round to the
+    // abort.
+    reply->setReadBufferSize(maximumReplyBytes + 1);
     auto tooLarge = std::make_shared<bool>(false);
     const auto giveUpIfTooLarge = [reply, tooLarge](qint64 size) {
         if (size <= maximumReplyBytes || *tooLarge)
@@ -225,7 +229,7 @@ void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Rep
                 // An abandoned lookup ends here, whatever the reply says.
                 if (!isRunning(query))
                     return;
-                m_running[query.key].reply.clear();
+                m_running.find(query.key)->reply.clear();
                 Reply answer;
                 answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 if (answer.status == 429)

@@ -100,6 +100,22 @@ TEST_F(HostilePlayer, OversizedDataUrlIsRefusedAndTheNextCoverShows) {
     EXPECT_EQ(decodeBase64((*shown)["art"]).size(), 3000u);
 }
 
+TEST_F(HostilePlayer, FloodOfSongChangesEndsOnTheLastSongWithItsCover) {
+    auto player = startPlayer("flood", {"--no-art"});
+    BridgeRun bridge;
+    ASSERT_TRUE(bridge.start(settings()));
+    ASSERT_TRUE(bridge.waitForRecord(fromPlayer(player->busName())));
+
+    // Every change carries the cover again inside the metadata, as a data: URL does.
+    ASSERT_TRUE(player->command("art-data-size 200000"));
+    ASSERT_TRUE(player->command("flood 300 300 Flood"));
+    EXPECT_EQ(player->nextCall(20s), "flood done");
+    const auto last = bridge.waitForRecord(titled("Flood 300"), 20s);
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)["artKey"], "Flood 300|Fake Artist|200000");
+    ASSERT_TRUE(last->contains("art"));
+}
+
 TEST_F(HostilePlayer, ProgramClaimingManyNamesHidesNoOtherPlayer) {
     auto swarm = startPlayer("swarm", {"--status", "Paused"});
     ASSERT_TRUE(swarm->command("names 40"));

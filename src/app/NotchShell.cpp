@@ -1,25 +1,23 @@
 #include "NotchShell.h"
 
 #include "app/NotchPanel.h"
-#include "app/NotchPlacement.h"
-#include "app/PointerController.h"
+#include "app/PlatformServices.h"
 #include "core/Models.h"
-#include "platform/linux/EwmhActiveWindowInfo.h"
-#include "platform/linux/XcbPointerSource.h"
-#include "platform/linux/XkbKeyboardState.h"
+#include "core/panel/NotchPlacement.h"
+#include "core/pointer/PointerController.h"
 #include "ui/notch/NotchRootView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
-NotchShell::NotchShell(Models& models, Scheduler& scheduler)
-    : m_models(models), m_scheduler(scheduler), m_pointerSource(std::make_unique<XcbPointerSource>()),
-      m_keyboard(std::make_unique<XkbKeyboardState>()), m_windows(std::make_unique<EwmhActiveWindowInfo>()),
-      m_placement(std::make_unique<NotchPlacement>(models)) {
+NotchShell::NotchShell(Models& models, PlatformServices& platform)
+    : m_models(models), m_platform(platform),
+      m_placement(std::make_unique<NotchPlacement>(models.state, [&models] { return models.live(); })) {
     m_pointer = std::make_unique<PointerController>(
-        models, *m_placement, scheduler,
-        PointerController::Inputs{*m_pointerSource, *m_keyboard, *m_windows});
+        PointerController::Targets{models.state, models.music, models.keys}, *m_placement,
+        *platform.scheduler,
+        PointerController::Inputs{*platform.pointer, *platform.keyboard, *platform.windows});
 }
 
 NotchShell::~NotchShell() = default;
@@ -32,7 +30,7 @@ template <typename View> void NotchShell::host(View* view) {
 }
 
 void NotchShell::build() {
-    m_panel = std::make_unique<NotchPanel>();
+    m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
     host(new NotchRootView(m_models));
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
@@ -77,8 +75,8 @@ void NotchShell::show() {
     m_panel->showPanel();
 }
 
-void NotchShell::setUpMouse() {
-    m_pointer->setUpMouse();
+void NotchShell::followPointer() {
+    m_pointer->followPointer();
 }
 
 void NotchShell::observeScreens() {

@@ -21,7 +21,7 @@ struct ClosedViewTest : ViewFixture {
 };
 
 TEST_F(ClosedViewTest, MusicShowsTheCoverAndBarsThatMoveOnlyWhilePlaying) {
-    inputs.setSampleMusic(song());
+    playSong();
     frame();
     ASSERT_TRUE(child<ArtView>()->isVisible());
     EXPECT_EQ(child<ArtView>()->image().pixelColor(0, 0), QColor(200, 80, 40));
@@ -33,7 +33,7 @@ TEST_F(ClosedViewTest, MusicShowsTheCoverAndBarsThatMoveOnlyWhilePlaying) {
     view.show();
 
     // A paused song is not live: the notch shrinks to the bare shape and the slots empty.
-    inputs.setSampleMusic(song(false));
+    playSong(false);
     frame();
     EXPECT_FALSE(child<ArtView>()->isVisible());
     EXPECT_FALSE(child<EQBars>()->isTicking());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -60,6 +61,7 @@ struct Download {
     std::string bytes;
     bool tooLarge = false;
     const std::atomic<bool>* stopping = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* userdata) {
@@ -73,18 +75,22 @@ size_t collect(char* data, size_t size, size_t count, void* userdata) {
     return length;
 }
 
+// curl calls this at least once a second even while a server sends nothing, which bounds how long a
+// cancelled download lingers.
 int progress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto* download = static_cast<Download*>(userdata);
-    return download->stopping->load() ? 1 : 0;
+    return download->stopping->load() || download->cancelled->load() ? 1 : 0;
 }
 
-std::optional<std::string> download(const CurlApi& curl, const std::string& url,
-                                    const std::atomic<bool>& stopping) {
+ArtworkFetcher::Outcome download(const CurlApi& curl, const std::string& url,
+                                 const std::atomic<bool>& stopping, const std::atomic<bool>& cancelled,
+                                 std::string& bytes) {
     CURL* handle = curl.easyInit();
     if (!handle)
-        return std::nullopt;
+        return ArtworkFetcher::Outcome::Failed;
     Download result;
     result.stopping = &stopping;
+    result.cancelled = &cancelled;
     const auto set = curl.easySetopt;
     set(handle, CURLOPT_URL, url.c_str());
     // Only the web: a redirect must not turn a player's URL into a local file or another protocol.
@@ -104,9 +110,32 @@ std::optional<std::string> download(const CurlApi& curl, const std::string& url,
     set(handle, CURLOPT_NOPROGRESS, 0L);
     const CURLcode code = curl.easyPerform(handle);
     curl.easyCleanup(handle);
-    if (code != CURLE_OK || result.tooLarge)
+    if (cancelled || stopping)
+        return ArtworkFetcher::Outcome::Cancelled;
+    if (result.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return ArtworkFetcher::Outcome::TooLarge;
+    if (code != CURLE_OK)
+        return ArtworkFetcher::Outcome::Failed;
+    bytes = std::move(result.bytes);
+    return ArtworkFetcher::Outcome::Fetched;
+}
+
+struct DataUrl {
+    std::string_view payload;
+    bool isBase64 = false;
+};
+
+// A header longer than this is no media type anyone sends.
+constexpr size_t maximumDataUrlHeader = 1024;
+
+std::optional<DataUrl> splitDataUrl(std::string_view url) {
+    const size_t comma = url.substr(0, maximumDataUrlHeader).find(',');
+    if (comma == std::string_view::npos || comma < 5)
         return std::nullopt;
-    return std::move(result.bytes);
+    const std::string_view header = url.substr(5, comma - 5);
+    const bool isBase64 =
+        header.size() >= 7 && startsWithIgnoringCase(header.substr(header.size() - 7), ";base64");
+    return DataUrl{url.substr(comma + 1), isBase64};
 }
 
 } // namespace
@@ -181,17 +210,30 @@ std::optional<std::string> readArtworkFile(const std::string& path) {
 }
 
 std::optional<std::string> decodeDataUrl(std::string_view url) {
-    const size_t comma = url.find(',');
-    if (comma == std::string_view::npos)
+    // The length is checked on the encoded text: decoding first would hold a refused picture twice.
+    if (!isAcceptableArtworkUrl(url))
         return std::nullopt;
-    const std::string_view header = url.substr(5, comma - 5);
-    const std::string_view payload = url.substr(comma + 1);
-    const bool isBase64 =
-        header.size() >= 7 && startsWithIgnoringCase(header.substr(header.size() - 7), ";base64");
-    auto bytes = isBase64 ? decodeBase64(payload) : percentDecode(payload);
-    if (!bytes || bytes->size() > maximumArtworkBytes)
+    const std::optional<DataUrl> data = splitDataUrl(url);
+    if (!data)
         return std::nullopt;
-    return bytes;
+    return data->isBase64 ? decodeBase64(data->payload) : percentDecode(data->payload);
+}
+
+bool isAcceptableArtworkUrl(std::string_view url) {
+    if (!startsWithIgnoringCase(url, "data:"))
+        return url.size() <= maximumOtherUrlBytes;
+    if (url.size() > maximumDataUrlBytes)
+        return false;
+    const std::optional<DataUrl> data = splitDataUrl(url);
+    if (!data)
+        return false;
+    const std::optional<size_t> length =
+        data->isBase64 ? base64DecodedLength(data->payload) : percentDecodedLength(data->payload);
+    return length && *length <= maximumArtworkBytes;
+}
+
+UrlFingerprint fingerprintOf(std::string_view url) {
+    return {url.size(), std::hash<std::string_view>{}(url)};
 }
 
 ArtworkFetcher::ArtworkFetcher(Completion completion) : m_completion(std::move(completion)) {
@@ -207,12 +249,28 @@ ArtworkFetcher::~ArtworkFetcher() {
     m_thread.join();
 }
 
-void ArtworkFetcher::fetch(std::string url) {
+void ArtworkFetcher::fetch(const std::string& url) {
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(url));
+        if (m_running == url && !m_cancelRunning) {
+            m_waiting.reset();
+            return;
+        }
+        if (m_waiting == url)
+            return;
+        // Only the latest URL matters; one asked for earlier is given up unfinished.
+        m_waiting = url;
+        if (m_running)
+            m_cancelRunning = true;
     }
     m_wake.notify_one();
+}
+
+void ArtworkFetcher::cancel() {
+    const std::lock_guard lock(m_mutex);
+    m_waiting.reset();
+    if (m_running)
+        m_cancelRunning = true;
 }
 
 void ArtworkFetcher::run() {
@@ -222,14 +280,21 @@ void ArtworkFetcher::run() {
         std::string url;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_running.reset();
+            m_wake.wait(lock, [this] { return m_stopping || m_waiting; });
             if (m_stopping)
                 return;
-            url = std::move(m_queue.front());
-            m_queue.pop_front();
+            url = std::move(*m_waiting);
+            m_waiting.reset();
+            m_running = url;
+            m_cancelRunning = false;
         }
-        auto bytes = loaded ? download(curl, url, m_stopping) : std::nullopt;
-        m_completion(std::move(url), std::move(bytes));
+        std::string bytes;
+        const Outcome outcome =
+            loaded ? download(curl, url, m_stopping, m_cancelRunning, bytes) : Outcome::Failed;
+        if (m_stopping)
+            return;
+        m_completion(std::move(url), outcome, std::move(bytes));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -15,6 +14,10 @@ namespace tobrin::bridge {
 
 // Larger pictures are treated as no artwork: a record carries them in base64 and the app decodes them.
 constexpr uint64_t maximumArtworkBytes = uint64_t{8} * 1024 * 1024;
+// A data: URL is refused unread past this length: base64 of the largest picture with room to spare.
+// Other URLs name a file or a server and have no business being longer than the second figure.
+constexpr size_t maximumDataUrlBytes = size_t{12} * 1024 * 1024;
+constexpr size_t maximumOtherUrlBytes = size_t{64} * 1024;
 
 enum class ArtworkScheme { None, File, Data, Http };
 
@@ -32,19 +35,37 @@ std::optional<uint64_t> artworkFileSize(const std::string& path);
 std::optional<std::string> readArtworkFile(const std::string& path);
 // Decodes a data: URL (base64 or percent-encoded payload) within the cap.
 std::optional<std::string> decodeDataUrl(std::string_view url);
+// Whether a player's artwork URL is worth keeping: within its length limit and, for a data: URL,
+// decoding to a picture within the cap. Checked on the encoded text, before anything is copied.
+bool isAcceptableArtworkUrl(std::string_view url);
 
-// Downloads http(s) artwork on one background thread so a slow server never stalls the loop.
-// The completion handler runs on that thread.
+// Tells artwork URLs apart without keeping a second copy of a data: URL that may run to megabytes.
+struct UrlFingerprint {
+    size_t length = 0;
+    size_t hash = 0;
+
+    bool operator==(const UrlFingerprint&) const = default;
+};
+UrlFingerprint fingerprintOf(std::string_view url);
+
+// Downloads http(s) artwork on one background thread so a slow server never stalls the loop. It
+// works for one URL at a time, the one asked for last: asking for another gives up the download
+// that runs, so a hanging server cannot hold back the cover of the song that plays now.
+// The completion handler runs on the fetch thread.
 class ArtworkFetcher final {
 public:
-    using Completion = std::function<void(std::string url, std::optional<std::string> bytes)>;
+    enum class Outcome { Fetched, Failed, TooLarge, Cancelled };
+    using Completion = std::function<void(std::string url, Outcome outcome, std::string bytes)>;
 
     explicit ArtworkFetcher(Completion completion);
     ~ArtworkFetcher();
     ArtworkFetcher(const ArtworkFetcher&) = delete;
     ArtworkFetcher& operator=(const ArtworkFetcher&) = delete;
 
-    void fetch(std::string url);
+    // Does nothing when this URL is already the one running or waiting.
+    void fetch(const std::string& url);
+    // Gives up the download that runs and the one that waits, if any.
+    void cancel();
 
 private:
     void run();
@@ -52,7 +73,9 @@ private:
     Completion m_completion;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::string> m_queue;
+    std::optional<std::string> m_waiting;
+    std::optional<std::string> m_running;
+    std::atomic<bool> m_cancelRunning{false};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };

@@ -40,6 +40,16 @@ constexpr uint64_t defaultTickInterval = 5 * second;
 // If the loop cannot finish its exit (a write to a stalled standard output), end anyway.
 constexpr auto exitWatchdog = std::chrono::seconds(5);
 
+// Any program may claim player names, each of them worth a GetAll and up to a cover's worth of
+// memory. A desktop has a handful of players; one program has one name, two at most.
+constexpr size_t maximumPlayers = 16;
+constexpr size_t maximumPlayersPerConnection = 4;
+
+// A cover download that failed is tried again after this delay, doubled for every further failure
+// up to the longest one.
+constexpr auto defaultArtRetryDelay = std::chrono::seconds(30);
+constexpr auto longestArtRetryDelay = std::chrono::minutes(10);
+
 double wallClockSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -58,6 +68,16 @@ uint64_t tickIntervalFromEnvironment() {
     if (!(seconds >= 0.01 && seconds <= 3600))
         return defaultTickInterval;
     return static_cast<uint64_t>(seconds * 1e6);
+}
+
+// TOBRIN_BRIDGE_ART_RETRY overrides the first retry delay of a failed cover download, in seconds.
+std::chrono::steady_clock::duration artRetryDelayFromEnvironment() {
+    const char* text = std::getenv("TOBRIN_BRIDGE_ART_RETRY");
+    const double seconds = text ? parseLenientNumber(text) : 0;
+    if (!(seconds >= 0.01 && seconds <= 3600))
+        return defaultArtRetryDelay;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
 }
 
 } // namespace
@@ -83,6 +103,7 @@ bool Bridge::connect() {
 
 bool Bridge::start() {
     m_tickInterval = tickIntervalFromEnvironment();
+    m_artRetryDelay = artRetryDelayFromEnvironment();
     if (!m_inbox->isOpen() || sd_event_new(&m_event) < 0 ||
         sd_bus_attach_event(m_bus, m_event, SD_EVENT_PRIORITY_NORMAL) < 0)
         return false;
@@ -107,7 +128,7 @@ bool Bridge::start() {
         sd_event_add_io(m_event, &m_inboxSource, m_inbox->fd(), EPOLLIN, &Bridge::onInbox, this) < 0)
         return false;
 
-    listPlayers();
+    listPlayers(Listing::AtStart);
 
     std::shared_ptr<Inbox> inbox = m_inbox;
     auto onPiece = [this, inbox](std::string piece) {
@@ -171,45 +192,93 @@ void Bridge::sendWithoutReply(const Player& player, const char* member,
 
 // Players
 
-void Bridge::listPlayers() {
-    callAsync(busService, busService, "ListNames", loadTimeout, nullptr, [this](sd_bus_message* reply) {
-        m_listed = true;
-        std::vector<std::string> names;
-        if (!isError(reply) && sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") > 0) {
-            const char* name = nullptr;
-            while (sd_bus_message_read_basic(reply, SD_BUS_TYPE_STRING, &name) > 0)
-                names.emplace_back(name);
+void Bridge::listPlayers(Listing listing) {
+    if (listing == Listing::AfterRoomFreed) {
+        // One listing at a time; room freed while it is on its way asks for one more.
+        if (m_relisting) {
+            m_relistAgain = true;
+            return;
         }
-        for (const std::string& name : names) {
-            if (name.starts_with(mprisPrefix) && !isProxyPlayerName(name))
-                addPlayer(name, {}, true);
-        }
-        if (m_initialPending == 0)
-            becomeReady();
-    });
+        m_relisting = true;
+        m_turnedAway = false;
+    }
+    callAsync(
+        busService, busService, "ListNames", loadTimeout, nullptr, [this, listing](sd_bus_message* reply) {
+            const bool atStart = listing == Listing::AtStart;
+            std::vector<std::string> names;
+            if (!isError(reply) && sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") > 0) {
+                const char* name = nullptr;
+                while (sd_bus_message_read_basic(reply, SD_BUS_TYPE_STRING, &name) > 0) {
+                    const std::string_view view = name;
+                    if (view.starts_with(mprisPrefix) && !isProxyPlayerName(view) && !playerByName(view))
+                        names.emplace_back(view);
+                }
+            }
+            for (const std::string& name : names)
+                resolveOwner(name, listing);
+            if (atStart) {
+                m_listed = true;
+                if (m_initialPending == 0)
+                    becomeReady();
+                return;
+            }
+            m_relisting = false;
+            if (std::exchange(m_relistAgain, false))
+                listPlayers(Listing::AfterRoomFreed);
+        });
 }
 
-void Bridge::addPlayer(const std::string& busName, const std::string& owner, bool initial) {
-    const auto existing = std::find_if(m_players.begin(), m_players.end(),
-                                       [&](const auto& player) { return player->busName == busName; });
-    if (existing != m_players.end()) {
-        if (owner.empty() || (*existing)->owner == owner)
+void Bridge::resolveOwner(const std::string& busName, Listing listing) {
+    // A listed name is admitted only once its owner is known, so that the limit per connection
+    // holds before it takes a place.
+    const bool atStart = listing == Listing::AtStart;
+    if (atStart)
+        ++m_initialPending;
+    callAsync(
+        busService, busService, "GetNameOwner", loadTimeout,
+        [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", busName.c_str()); },
+        [this, busName, atStart](sd_bus_message* reply) {
+            const char* owner = nullptr;
+            // An error means the name went away before we asked. A name already followed came
+            // through NameOwnerChanged meanwhile, which is newer than this answer.
+            if (!isError(reply) && sd_bus_message_read(reply, "s", &owner) >= 0 && !playerByName(busName))
+                addPlayer(busName, owner, atStart ? Arrival::AtStart : Arrival::Later);
+            if (!atStart)
+                return;
+            --m_initialPending;
+            if (m_listed && m_initialPending == 0)
+                becomeReady();
+        });
+}
+
+size_t Bridge::playersOwnedBy(std::string_view owner) const {
+    return static_cast<size_t>(std::count_if(m_players.begin(), m_players.end(),
+                                             [&](const auto& player) { return player->owner == owner; }));
+}
+
+bool Bridge::hasRoomFor(const std::string& owner) const {
+    return m_players.size() < maximumPlayers && playersOwnedBy(owner) < maximumPlayersPerConnection;
+}
+
+void Bridge::addPlayer(const std::string& busName, const std::string& owner, Arrival arrival) {
+    if (const Player* existing = playerByName(busName)) {
+        if (existing->owner == owner)
             return;
         removePlayer(busName);
+    }
+    if (!hasRoomFor(owner)) {
+        m_turnedAway = true;
+        return;
     }
     auto player = std::make_unique<Player>();
     player->id = m_nextPlayerId++;
     player->busName = busName;
     player->owner = owner;
-    player->initial = initial;
-    if (initial)
+    player->initial = arrival == Arrival::AtStart;
+    if (player->initial)
         ++m_initialPending;
     Player& added = *player;
     m_players.push_back(std::move(player));
-    if (owner.empty()) {
-        lookUpOwner(added.id);
-        return;
-    }
     loadPlayer(added);
     loadIdentity(added);
 }
@@ -222,29 +291,10 @@ void Bridge::removePlayer(const std::string& busName) {
     const bool wasLoaded = (*found)->loaded;
     finishInitial(**found);
     m_players.erase(found);
+    if (m_turnedAway)
+        listPlayers(Listing::AfterRoomFreed);
     if (wasLoaded)
         refresh();
-}
-
-void Bridge::lookUpOwner(uint64_t playerId) {
-    const std::string busName = playerById(playerId)->busName;
-    callAsync(
-        busService, busService, "GetNameOwner", loadTimeout,
-        [&](sd_bus_message* call) { return sd_bus_message_append(call, "s", busName.c_str()); },
-        [this, playerId](sd_bus_message* reply) {
-            Player* player = playerById(playerId);
-            if (!player)
-                return;
-            const char* owner = nullptr;
-            if (isError(reply) || sd_bus_message_read(reply, "s", &owner) < 0) {
-                // The name went away before we asked; its NameOwnerChanged is on the way or past.
-                removePlayer(std::string(player->busName));
-                return;
-            }
-            player->owner = owner;
-            loadPlayer(*player);
-            loadIdentity(*player);
-        });
 }
 
 void Bridge::loadPlayer(Player& player) {
@@ -303,6 +353,14 @@ void Bridge::finishInitial(Player& player) {
         becomeReady();
 }
 
+Player* Bridge::playerByName(std::string_view busName) {
+    for (const auto& player : m_players) {
+        if (player->busName == busName)
+            return player.get();
+    }
+    return nullptr;
+}
+
 Player* Bridge::playerById(uint64_t id) {
     for (const auto& player : m_players) {
         if (player->id == id)
@@ -330,7 +388,7 @@ int Bridge::onNameOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_e
     if (*oldOwner)
         bridge->removePlayer(busName);
     if (*newOwner)
-        bridge->addPlayer(busName, newOwner, false);
+        bridge->addPlayer(busName, newOwner, Arrival::Later);
     return 0;
 }
 
@@ -486,38 +544,68 @@ void Bridge::readPosition(Player& player) {
 
 std::shared_ptr<const std::string> Bridge::cachedArtwork(Player& player) {
     const std::string& url = player.metadata.artUrl;
-    if (player.artCacheUrl != url) {
-        player.artCacheUrl = url;
-        player.artCacheBytes.reset();
-        player.artFetchPending = false;
+    ArtCache& cache = player.art;
+    const UrlFingerprint source = fingerprintOf(url);
+    if (cache.source != source) {
+        cache = ArtCache{};
+        cache.source = source;
         if (locateArtwork(url).scheme == ArtworkScheme::Data) {
-            player.artCacheBytes =
-                std::make_shared<const std::string>(decodeDataUrl(url).value_or(std::string()));
-        } else {
-            player.artFetchPending = true;
-            if (!m_fetcher) {
-                std::shared_ptr<Inbox> inbox = m_inbox;
-                m_fetcher = std::make_unique<ArtworkFetcher>([this, inbox](std::string url, auto bytes) {
-                    inbox->post([this, url = std::move(url), bytes = std::move(bytes)]() mutable {
-                        artworkFetched(url, std::move(bytes));
-                    });
-                });
-            }
-            m_fetcher->fetch(url);
+            cache.bytes = std::make_shared<const std::string>(decodeDataUrl(url).value_or(std::string()));
+            cache.state = ArtState::Ready;
+            return cache.bytes;
         }
     }
-    return player.artCacheBytes;
+    const bool retryDue =
+        cache.state == ArtState::Failed && std::chrono::steady_clock::now() >= cache.retryAt;
+    if (cache.state == ArtState::Empty || retryDue)
+        download(player);
+    return cache.bytes;
 }
 
-void Bridge::artworkFetched(const std::string& url, std::optional<std::string> bytes) {
-    auto shared = std::make_shared<const std::string>(std::move(bytes).value_or(std::string()));
+void Bridge::download(Player& player) {
+    if (!m_fetcher) {
+        std::shared_ptr<Inbox> inbox = m_inbox;
+        m_fetcher = std::make_unique<ArtworkFetcher>(
+            [this, inbox](std::string url, ArtworkFetcher::Outcome outcome, std::string bytes) {
+                inbox->post([this, url = std::move(url), outcome, bytes = std::move(bytes)]() mutable {
+                    artworkFetched(url, outcome, std::move(bytes));
+                });
+            });
+    }
+    player.art.state = ArtState::Downloading;
+    m_fetcher->fetch(player.metadata.artUrl);
+}
+
+void Bridge::artworkFetched(const std::string& url, ArtworkFetcher::Outcome outcome, std::string bytes) {
+    const UrlFingerprint source = fingerprintOf(url);
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
     bool updated = false;
     for (const auto& player : m_players) {
-        if (!player->artFetchPending || player->artCacheUrl != url)
+        ArtCache& cache = player->art;
+        if (cache.state != ArtState::Downloading || cache.source != source)
             continue;
-        player->artCacheBytes = shared;
-        player->artFetchPending = false;
-        updated = true;
+        switch (outcome) {
+        case ArtworkFetcher::Outcome::Fetched:
+        case ArtworkFetcher::Outcome::TooLarge:
+            cache.state = ArtState::Ready;
+            cache.bytes = shared;
+            cache.failures = 0;
+            updated = true;
+            break;
+        case ArtworkFetcher::Outcome::Failed: {
+            // Servers come back; a cover that failed once is asked for again, less often each time.
+            cache.state = ArtState::Failed;
+            const auto delay = std::min<std::chrono::steady_clock::duration>(
+                m_artRetryDelay * (int64_t{1} << std::min(cache.failures, 16)), longestArtRetryDelay);
+            cache.retryAt = std::chrono::steady_clock::now() + delay;
+            ++cache.failures;
+            break;
+        }
+        case ArtworkFetcher::Outcome::Cancelled:
+            // Given up for another player's cover; asked for again when this player's is needed.
+            cache.state = ArtState::Empty;
+            break;
+        }
     }
     // The new length changes the artwork key, so this record carries the picture.
     if (updated)
@@ -541,11 +629,12 @@ void Bridge::emitRecord(Player* player, double elapsedSeconds, double timestamp)
             cached = cachedArtwork(*player);
             artLength = cached ? cached->size() : 0;
         } else {
-            player->artCacheUrl.clear();
-            player->artCacheBytes.reset();
-            player->artFetchPending = false;
+            player->art = ArtCache{};
         }
     }
+    // The fetcher works only for the cover shown now; anything else it does is wasted.
+    if (m_fetcher && location.scheme != ArtworkScheme::Http)
+        m_fetcher->cancel();
     const std::string& title = player ? player->metadata.title : std::string();
     const std::string& artist = player ? player->metadata.artist : std::string();
     fields.artKey = makeArtKey(title, artist, artLength);

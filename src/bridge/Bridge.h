@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Artwork.h"
 #include "Command.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <systemd/sd-bus.h>
@@ -14,7 +17,6 @@
 
 namespace tobrin::bridge {
 
-class ArtworkFetcher;
 class Inbox;
 struct Player;
 
@@ -51,14 +53,20 @@ private:
     void sendWithoutReply(const Player& player, const char* member,
                           const std::function<int(sd_bus_message*)>& appendArguments);
 
-    void listPlayers();
-    void addPlayer(const std::string& busName, const std::string& owner, bool initial);
+    enum class Listing { AtStart, AfterRoomFreed };
+    // Players found at start hold up the first record (within a bound); later ones do not.
+    enum class Arrival { AtStart, Later };
+    void listPlayers(Listing listing);
+    void resolveOwner(const std::string& busName, Listing listing);
+    bool hasRoomFor(const std::string& owner) const;
+    size_t playersOwnedBy(std::string_view owner) const;
+    void addPlayer(const std::string& busName, const std::string& owner, Arrival arrival);
     void removePlayer(const std::string& busName);
-    void lookUpOwner(uint64_t playerId);
     void loadPlayer(Player& player);
     void loadIdentity(Player& player);
     void finishInitial(Player& player);
     Player* playerById(uint64_t id);
+    Player* playerByName(std::string_view busName);
     Player* currentPlayer();
 
     void becomeReady();
@@ -67,7 +75,8 @@ private:
     void emitRecord(Player* player, double elapsedSeconds, double timestamp);
     // Artwork that has to be decoded or downloaded; empty while a download runs.
     std::shared_ptr<const std::string> cachedArtwork(Player& player);
-    void artworkFetched(const std::string& url, std::optional<std::string> bytes);
+    void download(Player& player);
+    void artworkFetched(const std::string& url, ArtworkFetcher::Outcome outcome, std::string bytes);
 
     void handlePiece(const std::string& piece);
     void execute(const Command& command);
@@ -80,6 +89,7 @@ private:
     sd_event_source* m_readySource = nullptr;
     sd_event_source* m_inboxSource = nullptr;
     uint64_t m_tickInterval = 0;
+    std::chrono::steady_clock::duration m_artRetryDelay{};
 
     std::shared_ptr<Inbox> m_inbox;
     std::unique_ptr<ArtworkFetcher> m_fetcher;
@@ -91,6 +101,10 @@ private:
 
     bool m_ready = false;
     bool m_listed = false;
+    // Names were turned away for want of room; the next free place asks the bus for them again.
+    bool m_turnedAway = false;
+    bool m_relisting = false;
+    bool m_relistAgain = false;
     size_t m_initialPending = 0;
     std::vector<std::string> m_waitingPieces;
     bool m_inputEnded = false;

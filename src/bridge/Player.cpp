@@ -1,5 +1,7 @@
 #include "Player.h"
 
+#include "Text.h"
+
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -8,12 +10,16 @@ namespace tobrin::bridge {
 
 namespace {
 
-// One leniently typed property value: players disagree on the types of several MPRIS fields.
+// One leniently typed property value: players disagree on the types of several MPRIS fields. Texts
+// point into the message, which outlives the value, so a huge one costs nothing until it is copied.
 struct Value {
-    std::optional<std::string> text;
-    std::optional<std::vector<std::string>> texts;
+    std::optional<std::string_view> text;
+    std::optional<std::vector<std::string_view>> texts;
     std::optional<double> number;
 };
+
+// Entries of a list past this many bytes are read over, not kept: the joined text is cut anyway.
+constexpr size_t maximumListBytes = 4 * maximumTextCharacters;
 
 template <typename T> int readNumber(sd_bus_message* message, char type, std::optional<double>& out) {
     T value{};
@@ -23,13 +29,18 @@ template <typename T> int readNumber(sd_bus_message* message, char type, std::op
     return result;
 }
 
-int readStringList(sd_bus_message* message, std::vector<std::string>& out) {
+int readStringList(sd_bus_message* message, std::vector<std::string_view>& out) {
     int result = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "s");
     if (result <= 0)
         return result;
     const char* entry = nullptr;
-    while ((result = sd_bus_message_read_basic(message, SD_BUS_TYPE_STRING, &entry)) > 0)
+    size_t kept = 0;
+    while ((result = sd_bus_message_read_basic(message, SD_BUS_TYPE_STRING, &entry)) > 0) {
+        if (kept > maximumListBytes)
+            continue;
         out.emplace_back(entry);
+        kept += out.back().size() + 2;
+    }
     if (result < 0)
         return result;
     return sd_bus_message_exit_container(message);
@@ -56,7 +67,7 @@ int readValue(sd_bus_message* message, Value& value) {
         size_t size = 0;
         result = sd_bus_message_read_array(message, SD_BUS_TYPE_BYTE, &bytes, &size);
         if (result >= 0)
-            value.text = std::string(static_cast<const char*>(bytes), size);
+            value.text = std::string_view(static_cast<const char*>(bytes), size);
     } else if (signature == "as") {
         value.texts.emplace();
         result = readStringList(message, *value.texts);
@@ -84,18 +95,39 @@ int readValue(sd_bus_message* message, Value& value) {
     return sd_bus_message_exit_container(message);
 }
 
+std::string cutText(std::string_view text) {
+    return std::string(text.substr(0, characterPrefixLength(text, maximumTextCharacters)));
+}
+
+// A text for the records, cut to the character limit; a list of texts is joined first.
 std::optional<std::string> textOf(const Value& value) {
     if (value.text)
-        return value.text;
+        return cutText(*value.text);
     if (!value.texts)
         return std::nullopt;
     std::string joined;
-    for (const std::string& entry : *value.texts) {
+    for (const std::string_view entry : *value.texts) {
+        if (joined.size() > maximumListBytes)
+            break;
         if (!joined.empty())
             joined += ", ";
-        joined += entry;
+        joined += entry.substr(0, maximumListBytes);
     }
-    return joined;
+    return cutText(joined);
+}
+
+// A track id and an artwork URL are used whole or not at all: cut, they would name something else.
+std::string trackIdOf(const Value& value) {
+    if (!value.text || value.text->size() > maximumTrackIdBytes)
+        return {};
+    return std::string(*value.text);
+}
+
+// Checked before the copy, so a refused URL of many megabytes is never held twice.
+std::string artUrlOf(const Value& value) {
+    if (!value.text || !isAcceptableArtworkUrl(*value.text))
+        return {};
+    return std::string(*value.text);
 }
 
 int readMetadata(sd_bus_message* message, Metadata& metadata) {
@@ -126,9 +158,9 @@ int readMetadata(sd_bus_message* message, Metadata& metadata) {
         } else if (name == "xesam:album") {
             metadata.album = textOf(value).value_or("");
         } else if (name == "mpris:trackid") {
-            metadata.trackId = value.text.value_or("");
+            metadata.trackId = trackIdOf(value);
         } else if (name == "mpris:artUrl") {
-            metadata.artUrl = value.text.value_or("");
+            metadata.artUrl = artUrlOf(value);
         } else if (name == "mpris:length" && value.number) {
             metadata.lengthSeconds = *value.number / 1e6;
         }
@@ -217,7 +249,7 @@ int applyPlayerProperties(sd_bus_message* message, Player& player, uint64_t& seq
             if (result < 0)
                 return result;
             if (name == "PlaybackStatus" && value.text && *value.text != player.status) {
-                player.status = *value.text;
+                player.status = cutText(*value.text);
                 trackChanged = true;
             } else if (name == "Rate" && value.number && value.number != player.rate) {
                 player.rate = value.number;

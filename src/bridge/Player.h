@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Artwork.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,12 @@
 
 namespace tobrin::bridge {
 
+// Titles, artists, albums and player names past this many characters are cut: no view shows that
+// much, and every record would carry the rest.
+constexpr size_t maximumTextCharacters = 1000;
+// A track id is an object path for SetPosition; one longer than this is treated as none.
+constexpr size_t maximumTrackIdBytes = 4096;
+
 struct Metadata {
     std::string title;
     std::string artist;
@@ -21,6 +29,21 @@ struct Metadata {
     std::optional<double> lengthSeconds;
 
     bool operator==(const Metadata&) const = default;
+};
+
+enum class ArtState {
+    Empty,       // nothing asked for yet, or a download given up for another one
+    Ready,       // bytes hold the picture, or nothing when there is none to have
+    Downloading, // the fetcher works on this URL
+    Failed,      // the download failed; asked again at retryAt
+};
+
+struct ArtCache {
+    UrlFingerprint source;
+    ArtState state = ArtState::Empty;
+    std::shared_ptr<const std::string> bytes;
+    int failures = 0;
+    std::chrono::steady_clock::time_point retryAt{};
 };
 
 // What the bridge knows about one MPRIS player, kept up to date from its signals.
@@ -47,9 +70,7 @@ struct Player {
     uint64_t changed = 0;
 
     // Artwork that must be fetched or decoded, cached for the URL it came from.
-    std::string artCacheUrl;
-    std::shared_ptr<const std::string> artCacheBytes;
-    bool artFetchPending = false;
+    ArtCache art;
 
     bool isPlaying() const { return status == "Playing"; }
     double positionSecondsAt(std::chrono::steady_clock::time_point now) const;

@@ -250,4 +250,48 @@ std::optional<std::string> percentDecode(std::string_view text) {
     return out;
 }
 
+size_t characterPrefixLength(std::string_view text, size_t maximum) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        if (continuation)
+            continue;
+        if (characters == maximum)
+            return i;
+        ++characters;
+    }
+    return text.size();
+}
+
+std::optional<size_t> base64DecodedLength(std::string_view text) {
+    size_t symbols = 0;
+    size_t padding = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (base64Value(c) < 0 || padding > 0)
+            return std::nullopt;
+        ++symbols;
+    }
+    if (padding > 2 || symbols % 4 == 1)
+        return std::nullopt;
+    return symbols / 4 * 3 + (symbols % 4 == 0 ? 0 : symbols % 4 - 1);
+}
+
+std::optional<size_t> percentDecodedLength(std::string_view text) {
+    size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++length) {
+        if (text[i] != '%')
+            continue;
+        if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)
+            return std::nullopt;
+        i += 2;
+    }
+    return length;
+}
+
 } // namespace tobrin::bridge

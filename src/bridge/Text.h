@@ -24,4 +24,13 @@ std::optional<std::string> decodeBase64(std::string_view text);
 // Decodes %XX escapes; a malformed escape makes the whole text invalid.
 std::optional<std::string> percentDecode(std::string_view text);
 
+// The length of the text cut after `maximum` characters. Characters are counted as UTF-8 lead
+// bytes, so a cut never splits a character; bytes that are not UTF-8 count one each.
+size_t characterPrefixLength(std::string_view text, size_t maximum);
+
+// What decodeBase64 and percentDecode would produce, in bytes, found without decoding; nothing when
+// they would fail.
+std::optional<size_t> base64DecodedLength(std::string_view text);
+std::optional<size_t> percentDecodedLength(std::string_view text);
+
 } // namespace tobrin::bridge

@@ -129,5 +129,65 @@ TEST(Artwork, UrlsNameWhatTheBridgeMayRead) {
     EXPECT_FALSE(decodeDataUrl("data:image/png;base64"));
 }
 
+TEST(Text, CharacterPrefixNeverSplitsACharacter) {
+    const struct {
+        std::string text;
+        size_t maximum;
+        size_t length;
+    } cases[] = {
+        {"abc", 2, 2},
+        {"abc", 3, 3},
+        {"abc", 10, 3},
+        {"\u00e9\u00e9\u00e9", 2, 4},
+        {"a\U0001F600b", 2, 5},
+        {"a\U0001F600b", 1, 1},
+        {"\xff\xfe\xfd", 2, 2}, // bytes that are not UTF-8 count one each
+        {"", 5, 0},
+        {"abc", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(characterPrefixLength(c.text, c.maximum), c.length) << c.text << " / " << c.maximum;
+}
+
+TEST(Text, DecodedLengthsAgreeWithTheDecoders) {
+    for (const std::string text : {"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg", "Zm9vYmE", "Zm 9v\nYg==", "Z",
+                                   "Zm9v!", "Zg==Zg==", "Zm9v===", "-_-_"}) {
+        const auto decoded = decodeBase64(text);
+        EXPECT_EQ(base64DecodedLength(text), decoded ? std::optional(decoded->size()) : std::nullopt) << text;
+    }
+    for (const std::string text : {"", "abc", "a%20b", "%41%42", "%4", "%zz", "100%"}) {
+        const auto decoded = percentDecode(text);
+        EXPECT_EQ(percentDecodedLength(text), decoded ? std::optional(decoded->size()) : std::nullopt)
+            << text;
+    }
+}
+
+TEST(Artwork, UrlsAreMeasuredBeforeAnythingIsDecoded) {
+    // Base64 text that decodes to this many zero bytes.
+    const auto base64Of = [](size_t bytes) {
+        const char* tails[] = {"", "AA==", "AAA="};
+        return std::string(bytes / 3 * 4, 'A') + tails[bytes % 3];
+    };
+    const std::string prefix = "data:image/png;base64,";
+    const struct {
+        const char* name;
+        std::string url;
+        bool acceptable;
+    } cases[] = {
+        {"the largest picture", prefix + base64Of(maximumArtworkBytes), true},
+        {"one byte more", prefix + base64Of(maximumArtworkBytes + 1), false},
+        {"percent-encoded, one byte more", "data:," + std::string(maximumArtworkBytes + 1, 'a'), false},
+        {"blank padding past the text limit", prefix + std::string(maximumDataUrlBytes, ' ') + "AAAA", false},
+        {"no comma in the header", "data:" + std::string(2000, 'x') + ",AAAA", false},
+        {"broken base64", prefix + "A", false},
+        {"a long web address", "https://example.org/" + std::string(maximumOtherUrlBytes, 'a'), false},
+        {"a web address", "https://example.org/cover.jpg", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isAcceptableArtworkUrl(c.url), c.acceptable) << c.name;
+    EXPECT_EQ(decodeDataUrl(prefix + base64Of(maximumArtworkBytes))->size(), maximumArtworkBytes);
+    EXPECT_FALSE(decodeDataUrl(prefix + base64Of(maximumArtworkBytes + 1)));
+}
+
 } // namespace
 } // namespace tobrin::bridge

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tobrin::bridge::test {
 
-// Serves one body to every GET on 127.0.0.1, one connection at a time. It can hold its answers
-// back until released, to show that a slow server stalls nothing but the download.
+// Serves GET requests on 127.0.0.1, each connection on a thread of its own. By default every path
+// gets one body, and the answers can be held back until released, to show that a slow server
+// stalls nothing but the download. Routes give single paths answers of their own: a body, a body
+// after a number of failures, or no answer at all.
 class LoopbackHttpServer final {
 public:
+    struct Route {
+        std::string body;
+        int failuresFirst = 0; // answered with status 500 this many times, then with the body
+        bool hang = false;     // never answered: the connection stays open until the client leaves
+    };
+
     explicit LoopbackHttpServer(std::string body, bool holdAnswers = false);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -18,15 +29,23 @@ public:
 
     bool isListening() const { return m_port != 0; }
     std::string url(const std::string& path) const;
+    void route(const std::string& path, Route route);
 
     void release();
     // Waits until `count` requests have been answered (or the peer hung up during the answer).
     bool waitForAnswered(int count, std::chrono::milliseconds timeout);
     // Waits until `count` requests have arrived.
     bool waitForRequests(int count, std::chrono::milliseconds timeout);
+    // Requests for one path so far, and how many of those the client gave up before an answer.
+    int requestsFor(const std::string& path);
+    int abandonedFor(const std::string& path);
+    // Waits until every request for a hanging route has been given up by the client.
+    bool waitForHangingAbandoned(std::chrono::milliseconds timeout);
 
 private:
-    void serve();
+    void accept();
+    void serve(int connection);
+    static void waitForClientToLeave(int connection);
 
     std::string m_body;
     int m_listener = -1;
@@ -37,6 +56,12 @@ private:
     bool m_stopping = false;
     int m_requests = 0;
     int m_answered = 0;
+    std::map<std::string, Route> m_routes;
+    std::map<std::string, int> m_requestsByPath;
+    std::map<std::string, int> m_abandonedByPath;
+    int m_hanging = 0;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_workers;
     std::thread m_thread;
 };
 

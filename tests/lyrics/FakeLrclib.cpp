@@ -136,8 +136,17 @@ void FakeLrclib::serve(QTcpSocket* socket) {
 
 void FakeLrclib::release() {
     const auto held = std::exchange(m_held, {});
-    for (const auto& [socket, request] : held)
-        write(socket, answer(request));
+    for (const auto& [socket, request] : held) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            write(socket, answer(request));
+    }
+}
+
+int FakeLrclib::abandonedHeld() const {
+    int count = 0;
+    for (const auto& held : m_held)
+        count += !held.first || held.first->state() != QAbstractSocket::ConnectedState ? 1 : 0;
+    return count;
 }
 
 FakeLrclib::Response FakeLrclib::answer(const Request& request) const {
@@ -176,11 +185,27 @@ FakeLrclib::Response FakeLrclib::answer(const Request& request) const {
 
 void FakeLrclib::write(QTcpSocket* socket, const Response& response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
-                     "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                      "\r\nConnection: close\r\n";
+    if (!response.endless)
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n" + response.body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (!response.endless) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // More follows whenever the last piece is gone, for as long as the client reads; a client
+    // that never stops is cut off at 256 MB so a failing test still ends.
+    const QByteArray piece(65536, 'x');
+    connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, piece](qint64 written) {
+        m_endlessBytes += written;
+        if (m_endlessBytes > qint64(256) * 1024 * 1024) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesToWrite() < piece.size())
+            socket->write(piece);
+    });
 }

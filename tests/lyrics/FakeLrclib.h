@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -45,6 +46,8 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        // The body is followed by filler, without a length, until the client leaves.
+        bool endless = false;
     };
 
     FakeLrclib();
@@ -57,6 +60,10 @@ public:
     // Requests for this path get no answer until release().
     QString holdPath;
     void release();
+    // Held requests whose client has since closed the connection.
+    int abandonedHeld() const;
+    // Bytes of endless answers written before their clients left.
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
 
     QList<Track> tracks;
     QList<Request> requests;
@@ -67,8 +74,9 @@ public:
 private:
     void serve(QTcpSocket* socket);
     Response answer(const Request& request) const;
-    static void write(QTcpSocket* socket, const Response& response);
+    void write(QTcpSocket* socket, const Response& response);
 
     QTcpServer m_server;
-    QList<QPair<QTcpSocket*, Request>> m_held;
+    QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
+    qint64 m_endlessBytes = 0;
 };

@@ -65,7 +65,9 @@ protected:
         ASSERT_TRUE(applied.wait(5000));
     }
 
+    // The song stays long enough to be looked up, and the answer comes.
     [[nodiscard]] bool settle() {
+        scheduler.advance(Lyrics::settleSeconds);
         return QTest::qWaitFor([this] { return models->lyrics.status() != Status::loading; }, 5000);
     }
 
@@ -116,6 +118,7 @@ TEST_F(LyricsInApp, LiveLyricNeedsMusicBothSettingsAndSyncedLines) {
     models->state.setLyricsOn(true);
     models->state.setLyricsBelow(true);
     play(u"Song"_s, 0);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.hasSynced(); }, 5000));
     EXPECT_TRUE(models->live().lyric);
 
@@ -130,7 +133,9 @@ TEST_F(LyricsInApp, CurrentLineFollowsTheSong) {
     wire();
     models->state.setLyricsOn(true);
     play(u"Song"_s, 0);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.hasSynced(); }, 5000));
+    play(u"Song"_s, 0); // the song starts over, now that its words are known
 
     LyricRow row(models->music, models->lyrics);
     CurrentLyric& line = row.line();

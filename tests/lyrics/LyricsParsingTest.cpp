@@ -215,3 +215,26 @@ TEST(Addresses, QueryKeysInOrderAndEncoded) {
     EXPECT_FALSE(Lyrics::getAddress(base, u"t"_s, u"a"_s, u"b"_s, std::nan("")));
     EXPECT_FALSE(Lyrics::searchAddress(QUrl(u"not a url"_s), u"t"_s, u"a"_s));
 }
+
+TEST(ParseReply, LinesPastTheLimitAreDropped) {
+    QString timedText;
+    QString plainText;
+    for (qsizetype i = 0; i < Lyrics::maximumLines + 500; ++i) {
+        timedText += u"[00:%1]line %2\n"_s.arg(i % 60).arg(i);
+        plainText += u"line %1\n"_s.arg(i);
+    }
+    const QList<LyricLine> lines = Lyrics::parseLRC(timedText);
+    EXPECT_EQ(lines.size(), Lyrics::maximumLines);
+    EXPECT_EQ(lines.first().text, u"line 0"_s);
+
+    // One line holding a flood of tags counts every tag as a line.
+    const QString tags = u"[00:01]"_s.repeated(int(Lyrics::maximumLines) * 3) + u"la"_s;
+    EXPECT_EQ(Lyrics::parseLRC(tags).size(), Lyrics::maximumLines);
+
+    const std::optional<Lyrics::Found> plain =
+        Lyrics::parse(QJsonObject{{u"plainLyrics"_s, plainText}, {u"syncedLyrics"_s, QJsonValue::Null}});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, Status::plain);
+    EXPECT_EQ(plain->lines.size(), Lyrics::maximumLines);
+    EXPECT_EQ(plain->lines.last().text, u"line %1"_s.arg(Lyrics::maximumLines - 1));
+}

@@ -42,8 +42,10 @@ protected:
         lyrics = std::make_unique<Lyrics>(scheduler, scheduler, config);
     }
 
-    // Real network and a worker thread stand between a request and its answer.
+    // The song stays long enough to be looked up; then real network and a worker thread stand
+    // between the request and its answer.
     [[nodiscard]] bool settle() {
+        scheduler.advance(Lyrics::settleSeconds);
         return QTest::qWaitFor([this] { return lyrics->status() != Status::loading; }, 5000);
     }
     [[nodiscard]] bool waitForRequests(int total) {
@@ -231,7 +233,7 @@ TEST_F(LyricsService, TooManyRequestsBacksOff) {
     server.intercept = [](const FakeLrclib::Request&) -> std::optional<FakeLrclib::Response> {
         return FakeLrclib::Response{429, "{}", {{"Retry-After", "120"}}};
     };
-    const Instant start = scheduler.now();
+    const Instant start = scheduler.now() + Lyrics::settleSeconds;
     lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
     ASSERT_TRUE(settle());
     EXPECT_EQ(lyrics->status(), Status::none);
@@ -274,6 +276,7 @@ TEST_F(LyricsService, SilentServiceTimesOutAfterEightSeconds) {
     server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, twoLines)};
     server.holdPath = u"/api/get"_s;
     lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(waitForRequests(1));
 
     scheduler.advance(7.9);
@@ -282,32 +285,53 @@ TEST_F(LyricsService, SilentServiceTimesOutAfterEightSeconds) {
     EXPECT_EQ(server.requests.size(), 1);
 
     scheduler.advance(0.1);
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lyrics->status() != Status::loading; }, 5000));
     EXPECT_EQ(lyrics->status(), Status::synced);
     ASSERT_EQ(server.requests.size(), 2);
     EXPECT_EQ(server.requests[1].path, u"/api/search"_s);
 }
 
-TEST_F(LyricsService, SongChangedDuringItsLookupOnlyFillsTheCache) {
+TEST_F(LyricsService, SongThatChangesBeforeItSettlesIsNeverAskedFor) {
+    server.tracks = {track(1, u"Song 200"_s, u"Band"_s, u"LP"_s, 120, twoLines)};
+    // Two hundred titles a second: none stays long enough but the last.
+    for (int i = 1; i <= 200; ++i) {
+        lyrics->load(u"Song %1"_s.arg(i), u"Band"_s, u"LP"_s, 120);
+        EXPECT_EQ(lyrics->status(), Status::loading);
+        scheduler.advance(0.005);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    scheduler.advance(Lyrics::settleSeconds);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return lyrics->status() != Status::loading; }, 5000));
+    EXPECT_EQ(lyrics->status(), Status::synced);
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].value(u"track_name"_s), u"Song 200"_s);
+}
+
+TEST_F(LyricsService, LookupOfASupersededSongIsAbandoned) {
     server.tracks = {track(1, u"Old"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]old words"_s),
                      track(2, u"New"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]new words"_s)};
     server.holdPath = u"/api/get"_s;
     lyrics->load(u"Old"_s, u"Band"_s, u"LP"_s, 120);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(waitForRequests(1));
 
     server.holdPath.clear();
     lyrics->load(u"New"_s, u"Band"_s, u"LP"_s, 120);
     ASSERT_TRUE(settle());
     EXPECT_EQ(texts(lyrics->lines()), QStringList{u"new words"_s});
-
+    // The old request was cut off, not left to run to its end.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.abandonedHeld() == 1; }, 5000));
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return lyrics->cache().contains(u"Old|Band"_s); }, 5000));
-    EXPECT_EQ(lyrics->status(), Status::synced);
-    EXPECT_EQ(texts(lyrics->lines()), QStringList{u"new words"_s});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lyrics->cache().contains(u"Old|Band"_s));
 
+    // Back to the old song: it is asked about afresh.
     lyrics->load(u"Old"_s, u"Band"_s, u"LP"_s, 120);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(texts(lyrics->lines()), QStringList{u"old words"_s});
-    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.count(u"/api/get"_s), 3);
 }
 
 TEST_F(LyricsService, ReturningToASongWhoseLookupRunsJoinsIt) {
@@ -315,22 +339,54 @@ TEST_F(LyricsService, ReturningToASongWhoseLookupRunsJoinsIt) {
                      track(2, u"New"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]new words"_s)};
     server.holdPath = u"/api/get"_s;
     lyrics->load(u"Old"_s, u"Band"_s, u"LP"_s, 120);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(waitForRequests(1));
+    // A glance at another song that does not stay.
     lyrics->load(u"New"_s, u"Band"_s, u"LP"_s, 120);
-    ASSERT_TRUE(waitForRequests(2));
+    scheduler.advance(Lyrics::settleSeconds / 2);
     lyrics->load(u"Old"_s, u"Band"_s, u"LP"_s, 120);
     EXPECT_EQ(lyrics->status(), Status::loading);
 
     server.release();
     ASSERT_TRUE(settle());
     EXPECT_EQ(texts(lyrics->lines()), QStringList{u"old words"_s});
-    EXPECT_EQ(server.count(u"/api/get"_s), 2);
+    EXPECT_EQ(server.count(u"/api/get"_s), 1);
+}
+
+TEST_F(LyricsService, OversizedRepliesAreCutOffAndCountAsNoAnswer) {
+    const QByteArray huge = FakeLrclib::record(
+        track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]%1"_s.arg(QString(2 * 1024 * 1024, u'x'))));
+    struct Case {
+        const char* name;
+        FakeLrclib::Response response;
+    };
+    const std::vector<Case> cases = {
+        {"a length past the limit", {200, huge, {{"Content-Type", "application/json"}}, false}},
+        {"no length and no end", {200, "{\"syncedLyrics\":\"", {}, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]found by search"_s)};
+        server.requests.clear();
+        server.intercept = [&c](const FakeLrclib::Request& request) -> std::optional<FakeLrclib::Response> {
+            if (request.path == u"/api/get"_s)
+                return c.response;
+            return std::nullopt;
+        };
+        remake();
+        lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(texts(lyrics->lines()), QStringList{u"found by search"_s});
+        EXPECT_EQ(server.requests.size(), 2);
+    }
+    EXPECT_LT(server.endlessBytesSent(), 16 * 1024 * 1024) << "the endless reply was read on and on";
 }
 
 TEST_F(LyricsService, ModelGoneBeforeTheAnswerIsHarmless) {
     server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, twoLines)};
     server.holdPath = u"/api/get"_s;
     lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
+    scheduler.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(waitForRequests(1));
     lyrics.reset();
     server.release();

@@ -65,4 +65,14 @@ TEST(AccentColor, LargeCoversAreDecodedAtADisplaySize) {
     expectHsb(accentColor(cover), 240, 0.8, 1.0);
 }
 
+TEST(AccentColor, OnlyRasterCoversAreDecoded) {
+    for (const char* format : {"PNG", "JPEG", "BMP"})
+        EXPECT_FALSE(BridgeReader::decodeArtwork(encodedPicture(Qt::red, {8, 8}, format).toBase64()).isNull())
+            << format;
+    // A drawing is refused on its content, whatever it claims to be: rendering one can cost gigabytes.
+    const QByteArray drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                               R"(<rect width="8" height="8" fill="red"/></svg>)";
+    EXPECT_TRUE(BridgeReader::decodeArtwork(drawing.toBase64()).isNull());
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "Helpers.h"
+#include "core/nowplaying/BridgeReader.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "platform/fake/ManualScheduler.h"
 
@@ -231,5 +232,44 @@ INSTANTIATE_TEST_SUITE_P(
         ElapsedCase{"NegativePositionGivesZero", R"({"elapsed":-8,"rate":1,"playing":0})", 0, 0},
         ElapsedCase{"NotANumberGivesZero", R"({"elapsed":1,"rate":1,"playing":1})", std::nan(""), 0}),
     [](const testing::TestParamInfo<ElapsedCase>& info) { return std::string(info.param.name); });
+
+TEST(NowPlayingApply, SongTextsLoseDisguisesAndEndlessLength) {
+    const QString e = QStringLiteral("\u00e9");
+    const QString face = QStringLiteral("\U0001F600");
+    const struct {
+        const char* name;
+        QString sent;
+        QString shown;
+    } cases[] = {
+        {"direction override", QStringLiteral("Safe Song \u202egnos.exe"),
+         QStringLiteral("Safe Song gnos.exe")},
+        {"isolates and marks", QStringLiteral("\u2067a\u2069\u200e b\u061c"), QStringLiteral("a b")},
+        {"control characters", QStringLiteral("Line\nBreak\tTab\u0007"), QStringLiteral("Line Break Tab ")},
+        {"long text", e.repeated(3000), e.repeated(1000)},
+        {"long text of surrogate pairs", face.repeated(1500), face.repeated(1000)},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QJsonObject record{{QStringLiteral("title"), c.sent},
+                                 {QStringLiteral("artist"), c.sent},
+                                 {QStringLiteral("album"), c.sent}};
+        ASSERT_TRUE(feed(f.model, QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n')) << c.name;
+        EXPECT_TRUE(f.model.title() == c.shown) << c.name;
+        EXPECT_TRUE(f.model.artist() == c.shown) << c.name;
+        EXPECT_TRUE(f.model.album() == c.shown) << c.name;
+    }
+}
+
+TEST(BridgeReaderLines, OverlongLineIsDroppedAndReadingResumesAfterIt) {
+    BridgeReader reader;
+    const QByteArray piece(1024 * 1024, 'x');
+    for (int i = 0; i < 17; ++i)
+        EXPECT_TRUE(reader.consume(piece).empty());
+    const std::vector<BridgeRecord> records = reader.consume("end of the long line\n"
+                                                             R"({"title":"After"})"
+                                                             "\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fields.value(QStringLiteral("title")).toString(), QStringLiteral("After"));
+}
 
 } // namespace

@@ -134,13 +134,13 @@ TEST(LoginItemExec, QuotesThePathSoTheDesktopReadsItBack) {
         {R"(/x/"q"/t)", R"("/x/\\"q\\"/t")"},
         {R"(/x/$HOME/`id`/t)", R"("/x/\\$HOME/\\`id\\`/t")"},
         {R"(/x/back\slash)", R"("/x/back\\\\slash")"},
-        {"/x/100%/t", R"("/x/100%%/t")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(AutostartEntry::execValue(c.path), c.value);
     }
     EXPECT_EQ(AutostartEntry::execValue("/x/new\nline"), std::nullopt);
+    EXPECT_EQ(AutostartEntry::execValue("/x/100%/t"), std::nullopt);
 }
 
 TEST_F(AutostartEntryTest, FailuresAreLoggedAndChangeNothing) {
@@ -153,6 +153,13 @@ TEST_F(AutostartEntryTest, FailuresAreLoggedAndChangeNothing) {
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(logged.rfind("Tobrin: start-at-login change failed: ", 0), 0u) << logged;
     EXPECT_FALSE(login.isEnabled());
+
+    AutostartEntry percent(QStringLiteral("percent"), QStringLiteral("/opt/100%/tobrin"));
+    testing::internal::CaptureStderr();
+    percent.set(true);
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused.rfind("Tobrin: start-at-login change failed: ", 0), 0u) << refused;
+    EXPECT_FALSE(percent.isEnabled());
 
     AutostartEntry escaping(QStringLiteral("../evil"), QStringLiteral("/usr/bin/tobrin"));
     escaping.set(true);

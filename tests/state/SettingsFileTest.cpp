@@ -83,7 +83,14 @@ TEST_F(SettingsFileTest, UnreadablePathGivesDefaults) {
     NotchState state(store, scheduler);
     EXPECT_TRUE(state.showMusic());
     EXPECT_EQ(state.notes(), "");
-    state.setShowMusic(false); // must not crash
+
+    // The failed write is told once, not at every change that follows.
+    testing::internal::CaptureStderr();
+    state.setShowMusic(false);
+    state.setShowMusic(true);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.rfind("Tobrin: settings write failed: ", 0), 0u) << logged;
+    EXPECT_EQ(logged.find("Tobrin: ", 1), std::string::npos) << logged;
 }
 
 } // namespace

@@ -89,6 +89,52 @@ int appendEntry(sd_bus_message* reply, const char* key, const char* signature, a
     return result;
 }
 
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    const auto at = [&](size_t index) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[index]));
+    };
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t triple = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out += base64Alphabet[(triple >> shift) & 0x3F];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const uint32_t triple = (at(i) << 16) | (two ? at(i + 1) << 8 : 0);
+        out += base64Alphabet[(triple >> 18) & 0x3F];
+        out += base64Alphabet[(triple >> 12) & 0x3F];
+        out += two ? base64Alphabet[(triple >> 6) & 0x3F] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, count);
+    std::fclose(file);
+    return bytes;
+}
+
+std::string repeated(std::string_view unit, size_t count) {
+    std::string out;
+    out.reserve(unit.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += unit;
+    return out;
+}
+
 } // namespace
 
 FakePlayer::FakePlayer(FakePlayerOptions options) : m_options(std::move(options)) {
@@ -240,8 +286,13 @@ int FakePlayer::run() {
                     until > nowMicroseconds ? static_cast<int>((until - nowMicroseconds + 999) / 1000) : 0;
             }
         }
+        const int floodWait = floodTimeout();
+        if (floodWait >= 0 && (timeout < 0 || floodWait < timeout))
+            timeout = floodWait;
         if (poll(fds, 3, timeout) < 0 && errno != EINTR)
             break;
+        if (m_floodLeft > 0 && floodTimeout() == 0)
+            floodStep();
         if (fds[0].revents & POLLIN)
             break;
         if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -264,6 +315,39 @@ int FakePlayer::run() {
     close(signalFd);
     cleanUp();
     return 0;
+}
+
+bool FakePlayer::claimNames(int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string name = m_busName + ".n" + std::to_string(++m_extraNames);
+        if (sd_bus_request_name(m_bus, name.c_str(), 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+int FakePlayer::floodTimeout() const {
+    if (m_floodLeft <= 0)
+        return -1;
+    const auto left = m_floodNext - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void FakePlayer::floodStep() {
+    // Steps that fell behind are made at once, so the rate holds on a busy machine.
+    while (m_floodLeft > 0 && std::chrono::steady_clock::now() >= m_floodNext) {
+        --m_floodLeft;
+        m_title = m_floodPrefix + " " + std::to_string(++m_floodCount);
+        m_titleBytes.reset();
+        metadataChanged();
+        m_floodNext += m_floodInterval;
+    }
+    if (m_bus)
+        sd_bus_flush(m_bus);
+    if (m_floodLeft == 0)
+        report("flood done");
 }
 
 void FakePlayer::cleanUp() {
@@ -609,6 +693,60 @@ void FakePlayer::handleLine(std::string_view line) {
         setPosition(static_cast<int64_t>(*number * 1e6), false);
     } else if (word == "seeked" && number) {
         setPosition(static_cast<int64_t>(*number * 1e6), true);
+    } else if (word == "title-fill" && !argument.empty()) {
+        const size_t blank = argument.find(' ');
+        const auto count = parseNumber(argument.substr(0, blank));
+        known = count && *count >= 0;
+        if (known) {
+            m_title = repeated(blank == std::string_view::npos ? "x" : argument.substr(blank + 1),
+                               static_cast<size_t>(*count));
+            m_titleBytes.reset();
+            metadataChanged();
+        }
+    } else if (word == "artist-fill" && number && *number >= 0) {
+        m_artists.clear();
+        for (int i = 1; i <= static_cast<int>(*number); ++i)
+            m_artists.push_back("Artist " + std::to_string(i));
+        m_artistForm = ArtistForm::List;
+        metadataChanged();
+    } else if (word == "art-data" && !argument.empty()) {
+        const size_t blank = argument.find(' ');
+        const std::string path(argument.substr(0, blank));
+        const std::string type(blank == std::string_view::npos ? "application/octet-stream"
+                                                               : argument.substr(blank + 1));
+        const auto bytes = readWholeFile(path);
+        known = bytes.has_value();
+        if (known) {
+            m_artMode = ArtMode::Url;
+            m_artUrl = "data:" + type + ";base64," + base64(*bytes);
+            metadataChanged();
+        }
+    } else if (word == "art-data-size" && number && *number >= 0) {
+        std::string bytes(static_cast<size_t>(*number), '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        m_artMode = ArtMode::Url;
+        m_artUrl = "data:application/octet-stream;base64," + base64(bytes);
+        metadataChanged();
+    } else if (word == "flood" && !argument.empty()) {
+        const size_t first = argument.find(' ');
+        const size_t second = first == std::string_view::npos ? first : argument.find(' ', first + 1);
+        const auto count = parseNumber(argument.substr(0, first));
+        const auto rate = first == std::string_view::npos
+                              ? std::nullopt
+                              : parseNumber(argument.substr(first + 1, second - first - 1));
+        known = count && rate && *count >= 1 && *rate > 0;
+        if (known) {
+            m_floodLeft = static_cast<int>(*count);
+            m_floodCount = 0;
+            m_floodPrefix =
+                second == std::string_view::npos ? "Flood" : std::string(argument.substr(second + 1));
+            m_floodInterval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.0 / *rate));
+            m_floodNext = std::chrono::steady_clock::now();
+        }
+    } else if (word == "names" && number && *number >= 0) {
+        known = claimNames(static_cast<int>(*number));
     } else if (word == "hang") {
         m_hung = true;
     } else if (word == "unhang") {

@@ -64,6 +64,9 @@ private:
     void emitChanged(const char* interface, const char* property);
     void report(std::string_view line);
     void cleanUp();
+    bool claimNames(int count);
+    void floodStep();
+    int floodTimeout() const;
 
     FakePlayerOptions m_options;
     sd_bus* m_bus = nullptr;
@@ -89,6 +92,14 @@ private:
 
     int64_t m_positionMicroseconds = 0;
     std::chrono::steady_clock::time_point m_positionAt;
+
+    // Attacks: a stream of title changes at a fixed rate, and names claimed beside the first one.
+    int m_floodLeft = 0;
+    int m_floodCount = 0;
+    std::string m_floodPrefix;
+    std::chrono::steady_clock::duration m_floodInterval{};
+    std::chrono::steady_clock::time_point m_floodNext;
+    int m_extraNames = 0;
 
     std::string m_folder;
     bool m_hung = false;

@@ -78,6 +78,7 @@ void Lyrics::load(const QString& title, const QString& artist, const QString& al
     if (key == m_key)
         return;
     m_key = key;
+    m_settling.cancel();
     if (const auto hit = m_cache.constFind(key); hit != m_cache.cend()) {
         publish(hit->status, hit->lines);
         return;
@@ -91,13 +92,42 @@ void Lyrics::load(const QString& title, const QString& artist, const QString& al
     publish(Status::loading, {});
     if (m_running.contains(key))
         return;
-    m_running.insert(key);
-    requestGet(Query{key, title, artist, album, duration});
+    m_settling = m_scheduler.after(
+        settleSeconds, [this, query = Query{0, key, title, artist, album, duration}] { startLookup(query); });
 }
 
 void Lyrics::clear() {
     m_key.clear();
+    m_settling.cancel();
     publish(Status::idle, {});
+}
+
+void Lyrics::startLookup(Query query) {
+    // A 429 may have come in while the song settled.
+    if (m_clock.now() < m_waitUntil) {
+        m_key.clear();
+        publish(Status::none, {});
+        return;
+    }
+    abandonLookups();
+    query.lookup = ++m_lastLookup;
+    m_running.insert(query.key, Running{query.lookup, {}});
+    requestGet(query);
+}
+
+void Lyrics::abandonLookups() {
+    // Only the song shown now is worth an answer. An abandoned song is not cached, so coming back
+    // to it later asks again.
+    const QHash<QString, Running> abandoned = std::exchange(m_running, {});
+    for (const Running& running : abandoned) {
+        if (running.reply)
+            running.reply->abort();
+    }
+}
+
+bool Lyrics::isRunning(const Query& query) const {
+    const auto found = m_running.constFind(query.key);
+    return found != m_running.cend() && found->lookup == query.lookup;
 }
 
 void Lyrics::requestGet(const Query& query) {
@@ -107,7 +137,7 @@ void Lyrics::requestGet(const Query& query) {
         requestSearch(query);
         return;
     }
-    request(*url, [this, query](Reply reply) {
+    request(query, *url, [this, query](Reply reply) {
         if (reply.status != 200) {
             requestSearch(query);
             return;
@@ -121,6 +151,8 @@ void Lyrics::requestGet(const Query& query) {
                 return parse(document.object());
             },
             [this, query](const std::optional<Found>& found) {
+                if (!isRunning(query))
+                    return;
                 if (found)
                     finish(query.key, *found);
                 else
@@ -136,18 +168,21 @@ void Lyrics::requestSearch(const Query& query) {
         finish(query.key, Found{});
         return;
     }
-    request(*url, [this, query](Reply reply) {
+    request(query, *url, [this, query](Reply reply) {
         if (reply.status != 200) {
             finish(query.key, Found{});
             return;
         }
         offMainThread(
             this, [body = reply.body, duration = query.duration] { return chooseFromSearch(body, duration); },
-            [this, key = query.key](const Found& found) { finish(key, found); });
+            [this, query](const Found& found) {
+                if (isRunning(query))
+                    finish(query.key, found);
+            });
     });
 }
 
-void Lyrics::request(const QUrl& url, std::function<void(Reply)> done) {
+void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Reply)> done) {
     if (!m_session)
         m_session = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
@@ -158,25 +193,51 @@ void Lyrics::request(const QUrl& url, std::function<void(Reply)> done) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = m_session->get(request);
+    if (const auto running = m_running.find(query.key); running != m_running.end())
+        running->reply = reply;
 
     auto timeout = std::make_shared<TaskHandle>(
         m_scheduler.after(m_config.timeout, [reply = QPointer<QNetworkReply>(reply)] {
             if (reply)
                 reply->abort();
         }));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, timeout, done = std::move(done)] {
-        timeout->cancel();
-        reply->deleteLater();
-        Reply answer;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (answer.status == 429)
-            backOff(reply->rawHeader("Retry-After"));
-        if (answer.status == 200 && reply->error() == QNetworkReply::NoError)
-            answer.body = reply->readAll();
-        else if (answer.status == 200)
-            answer.status = 0; // cut short: a time-out or a broken connection
-        done(std::move(answer));
+    // A reply that announces or brings more than any lyrics need is cut off at once instead of
+    // being read to its end. The network thread stops reading once the buffer holds more than
+    // that: left to itself it drains a fast endless reply in a loop that never gets round to the
+    // abort.
+    reply->setReadBufferSize(maximumReplyBytes + 1);
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto giveUpIfTooLarge = [reply, tooLarge](qint64 size) {
+        if (size <= maximumReplyBytes || *tooLarge)
+            return;
+        *tooLarge = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, giveUpIfTooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            giveUpIfTooLarge(length.toLongLong());
     });
+    connect(reply, &QNetworkReply::readyRead, this,
+            [reply, giveUpIfTooLarge] { giveUpIfTooLarge(reply->bytesAvailable()); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, query, reply, timeout, tooLarge, done = std::move(done)] {
+                timeout->cancel();
+                reply->deleteLater();
+                // An abandoned lookup ends here, whatever the reply says.
+                if (!isRunning(query))
+                    return;
+                m_running.find(query.key)->reply.clear();
+                Reply answer;
+                answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (answer.status == 429)
+                    backOff(reply->rawHeader("Retry-After"));
+                if (answer.status == 200 && reply->error() == QNetworkReply::NoError && !*tooLarge)
+                    answer.body = reply->readAll();
+                else if (answer.status == 200)
+                    answer.status = 0; // cut short: a time-out, a broken connection or too much text
+                done(std::move(answer));
+            });
 }
 
 void Lyrics::backOff(const QByteArray& retryAfter) {

@@ -12,13 +12,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
 
 class QJsonObject;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Where lyrics come from and how the program introduces itself there.
 struct LyricsConfig {
@@ -51,6 +52,14 @@ public:
 
         friend bool operator==(const Found&, const Found&) = default;
     };
+
+    // A song is looked up only once it has stayed this long, so a player that flips through titles
+    // costs the service nothing until one of them sticks.
+    static constexpr double settleSeconds = 1.0;
+    // Replies past this size are given up and count as no answer: real ones stay far below it.
+    static constexpr qint64 maximumReplyBytes = 1024 * 1024;
+    // Lines past this many are dropped; even a long live recording has a few thousand.
+    static constexpr qsizetype maximumLines = 10000;
 
     Lyrics(Clock& clock, Scheduler& scheduler, LyricsConfig config, QObject* parent = nullptr);
     ~Lyrics() override;
@@ -88,6 +97,7 @@ signals:
 
 private:
     struct Query {
+        quint64 lookup = 0; // tells a lookup from an abandoned one for the same song
         QString key;
         QString title;
         QString artist;
@@ -99,9 +109,12 @@ private:
         QByteArray body;
     };
 
+    void startLookup(Query query);
+    void abandonLookups();
+    bool isRunning(const Query& query) const;
     void requestGet(const Query& query);
     void requestSearch(const Query& query);
-    void request(const QUrl& url, std::function<void(Reply)> done);
+    void request(const Query& query, const QUrl& url, std::function<void(Reply)> done);
     void backOff(const QByteArray& retryAfter);
     void finish(const QString& key, const Found& found);
     void publish(Status status, const QList<LyricLine>& lines);
@@ -116,6 +129,14 @@ private:
     QString m_key;
     Instant m_waitUntil = -std::numeric_limits<double>::infinity();
     QHash<QString, Found> m_cache;
-    // Songs with a lookup under way; asking again joins it instead of repeating its requests.
-    QSet<QString> m_running;
+    // Songs with a lookup under way, with its number and its request in flight, if any; asking
+    // again joins it instead of repeating its requests.
+    struct Running {
+        quint64 lookup = 0;
+        QPointer<QNetworkReply> reply;
+    };
+    QHash<QString, Running> m_running;
+    quint64 m_lastLookup = 0;
+    // The lookup of the song now shown, waiting for the song to settle.
+    TaskHandle m_settling;
 };

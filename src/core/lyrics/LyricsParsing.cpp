@@ -182,7 +182,8 @@ QList<LyricLine> Lyrics::parseLRC(QStringView text) {
             const qsizetype close = piece.indexOf(u']', position + 1);
             if (close < 0)
                 break;
-            if (const std::optional<double> time = tagTime(piece.sliced(position + 1, close - position - 1)))
+            const std::optional<double> time = tagTime(piece.sliced(position + 1, close - position - 1));
+            if (time && lines.size() < maximumLines)
                 lines.append(LyricLine{0, *time, {}});
             position = close + 1;
         }
@@ -210,7 +211,8 @@ std::optional<Lyrics::Found> Lyrics::parse(const QJsonObject& object) {
         return std::nullopt;
     QList<LyricLine> lines;
     forEachPiece(*plain, [&lines](QStringView piece) {
-        lines.append(LyricLine{int(lines.size()), 0, trimSpacesAndTabs(piece).toString()});
+        if (lines.size() < maximumLines)
+            lines.append(LyricLine{int(lines.size()), 0, trimSpacesAndTabs(piece).toString()});
     });
     return Found{Status::plain, std::move(lines)};
 }

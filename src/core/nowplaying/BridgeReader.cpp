@@ -8,7 +8,15 @@
 #include <QJsonParseError>
 
 std::vector<BridgeRecord> BridgeReader::consume(const QByteArray& bytes) {
-    m_buffer.append(bytes);
+    qsizetype from = 0;
+    if (m_skipping) {
+        const qsizetype end = bytes.indexOf('\n');
+        if (end < 0)
+            return {};
+        m_skipping = false;
+        from = end + 1;
+    }
+    m_buffer.append(bytes.sliced(from));
     std::vector<BridgeRecord> records;
     qsizetype start = 0;
     for (;;) {
@@ -17,6 +25,8 @@ std::vector<BridgeRecord> BridgeReader::consume(const QByteArray& bytes) {
             break;
         const QByteArray line = m_buffer.sliced(start, end - start);
         start = end + 1;
+        if (line.size() > longestLine)
+            continue;
 
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
@@ -33,6 +43,10 @@ std::vector<BridgeRecord> BridgeReader::consume(const QByteArray& bytes) {
         records.push_back(std::move(record));
     }
     m_buffer.remove(0, start);
+    if (m_buffer.size() > longestLine) {
+        m_buffer = QByteArray();
+        m_skipping = true;
+    }
     return records;
 }
 
@@ -44,6 +58,10 @@ QImage BridgeReader::decodeArtwork(const QByteArray& base64) {
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
+    reader.setAllocationLimit(artworkAllocationLimit);
+    static const QList<QByteArray> rasterFormats = {"png", "jpeg", "gif", "bmp", "webp"};
+    if (!rasterFormats.contains(reader.format()))
+        return {};
     const QSize natural = reader.size();
     if (natural.isValid() && (natural.width() > largestArtwork || natural.height() > largestArtwork))
         reader.setScaledSize(natural.scaled(largestArtwork, largestArtwork, Qt::KeepAspectRatio));

@@ -5,6 +5,7 @@
 #include "platform/PlayerWindows.h"
 #include "platform/ProcessStarter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -22,6 +23,34 @@ namespace {
 QString stringField(const QJsonObject& fields, const char* key) {
     const QJsonValue value = fields.value(QLatin1String(key));
     return value.isString() ? value.toString() : QString();
+}
+
+bool isDirectionControl(char16_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// A song's texts as a player gave them, less what could disguise them: marks that turn the
+// direction of the text around them are dropped and control characters become blanks. They are
+// cut after a thousand characters, which no view shows whole anyway.
+QString songText(const QJsonObject& fields, const char* key) {
+    const QString text = stringField(fields, key);
+    QString clean;
+    clean.reserve(std::min<qsizetype>(text.size(), 2 * NowPlaying::longestText));
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size() && characters < NowPlaying::longestText; ++i) {
+        const QChar c = text[i];
+        if (isDirectionControl(c.unicode()))
+            continue;
+        ++characters;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            clean += c;
+            clean += text[++i];
+            continue;
+        }
+        clean += c.category() == QChar::Other_Control ? QChar(u' ') : c;
+    }
+    return clean;
 }
 
 double numberField(const QJsonObject& fields, const char* key) {
@@ -122,14 +151,14 @@ template <typename T> void NowPlaying::assign(T& field, const T& value, void (No
 
 void NowPlaying::apply(const BridgeRecord& record) {
     const QJsonObject& fields = record.fields;
-    const QString newTitle = stringField(fields, "title");
-    const QString newArtist = stringField(fields, "artist");
+    const QString newTitle = songText(fields, "title");
+    const QString newArtist = songText(fields, "artist");
     const bool identityChanged = newTitle != m_title || newArtist != m_artist;
     const bool wasPlaying = m_isPlaying;
 
     assign(m_title, newTitle, &NowPlaying::titleChanged);
     assign(m_artist, newArtist, &NowPlaying::artistChanged);
-    assign(m_album, stringField(fields, "album"), &NowPlaying::albumChanged);
+    assign(m_album, songText(fields, "album"), &NowPlaying::albumChanged);
     assign(m_duration, numberField(fields, "duration"), &NowPlaying::durationChanged);
     m_elapsedBase = numberField(fields, "elapsed");
     m_rate = numberField(fields, "rate");

@@ -54,6 +54,9 @@ class NowPlaying final : public QObject {
     Q_PROPERTY(QString playerBusName READ playerBusName NOTIFY playerBusNameChanged)
 
 public:
+    // Titles, artists and albums are cut after this many characters.
+    static constexpr qsizetype longestText = 1000;
+
     static constexpr double restartDelay = 2.0;
 
     // The real bridge: perl running nowplaying.pl with libtobrinnp.so from the

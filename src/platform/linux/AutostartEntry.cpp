@@ -71,9 +71,11 @@ std::optional<QString> AutostartEntry::execFor(const QString& executable) {
 std::optional<QString> AutostartEntry::execValue(const QString& executable) {
     // Quote the whole path (the Exec quoting rules), then escape the result
     // as a desktop-entry string, which doubles every backslash again.
+    // A path with "%" would be written as "%%", which GLib's loader refuses as an unknown field
+    // code: the desktop would skip an entry that the menu shows as on.
     QString quoted = QStringLiteral("\"");
     for (const QChar c : executable) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'%')
             return std::nullopt;
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
@@ -84,8 +86,6 @@ std::optional<QString> AutostartEntry::execValue(const QString& executable) {
     for (const QChar c : quoted) {
         if (c == u'\\')
             value += QStringLiteral("\\\\");
-        else if (c == u'%')
-            value += QStringLiteral("%%");
         else
             value += c;
     }

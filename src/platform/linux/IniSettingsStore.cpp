@@ -49,4 +49,10 @@ void IniSettingsStore::setValue(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
     // Settings change rarely; writing at once means a crash loses nothing.
     m_settings.sync();
+    // A folder that became read-only, or a directory where the file was, would otherwise lose
+    // every change in silence. One line per stretch of failures, not one per change.
+    const bool failed = m_settings.status() == QSettings::AccessError;
+    if (failed && !m_writeFailing)
+        systemLog(QStringLiteral("settings write failed: %1").arg(m_settings.fileName()));
+    m_writeFailing = failed;
 }

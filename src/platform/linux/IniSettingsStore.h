@@ -19,4 +19,5 @@ public:
 
 private:
     QSettings m_settings;
+    bool m_writeFailing = false;
 };

@@ -69,7 +69,7 @@ TEST(LyricsEndToEnd, CurrentLineFollowsAPlayingSong) {
         << "title " << models.music.title().toStdString() << ", status " << int(models.lyrics.status());
     EXPECT_EQ(server.requests.size(), 1);
 
-    CurrentLyric line(models, 12.5, Qt::white);
+    CurrentLyric line(models.lyrics, models.music, 12.5, Qt::white);
     line.resize(344, 28);
     line.show();
     const int first = lineNumber(line.text());

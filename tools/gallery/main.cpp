@@ -4,6 +4,7 @@
 // PNG per state into OUTDIR, so that a person can look at every state without
 // a running desktop. Runs on the offscreen platform unless told otherwise.
 
+#include "CardScenes.h"
 #include "KeyLockScenes.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
@@ -50,16 +51,46 @@ QImage sampleCover() {
 
 MusicValues sampleSong(bool playing = true) {
     MusicValues music;
-    music.title = QStringLiteral("Midnight City");
-    music.artist = QStringLiteral("M83");
+    music.title = QStringLiteral("Harbour Lights");
+    music.artist = QStringLiteral("The Lantern Choir");
     music.artwork = sampleCover();
     music.isPlaying = playing;
     music.artTint = QColor(246, 150, 84);
     return music;
 }
 
+// Invented words for the invented sample song, one line every six seconds
+// from the twelfth second, with an instrumental gap.
+QString sampleLyrics() {
+    const char* const lines[] = {
+        "Salt on the window, the ferry is late",
+        "Somebody whistles a tune by the gate",
+        "Ropes in the water and gulls in the rain",
+        "",
+        "Harbour lights, carry me home again",
+        "Lanterns are swinging on every mast",
+        "Counting the boats as the evening goes past",
+        "Paper and pencil, a map of the bay",
+        "Harbour lights, show me the way",
+        "Fog on the pier and a bell far away",
+        "Nobody leaving, and nobody stays",
+        "Harbour lights, carry me home",
+    };
+    QString text;
+    int second = 12;
+    for (const char* line : lines) {
+        text += QStringLiteral("[%1:%2.00] %3\n")
+                    .arg(second / 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
+                    .arg(QString::fromUtf8(line));
+        second += 6;
+    }
+    return text;
+}
+
 // A stand-in for the lyrics service on a loopback port: every request gets
-// the same timed lyrics, so the lyric row can be drawn without the network.
+// the invented timed lyrics, except a song called "Quiet Tide", which has
+// untimed words only, so the lyric views can be drawn without the network.
 class LoopbackLyrics final {
 public:
     LoopbackLyrics() {
@@ -77,15 +108,21 @@ private:
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             if (!socket->peek(1 << 16).contains("\r\n\r\n"))
                 return;
-            socket->readAll();
+            const bool plain = socket->readAll().contains("Quiet");
             QJsonObject record;
             record.insert(QStringLiteral("id"), 1);
-            record.insert(QStringLiteral("trackName"), QStringLiteral("Midnight City"));
-            record.insert(QStringLiteral("artistName"), QStringLiteral("M83"));
+            record.insert(QStringLiteral("trackName"),
+                          plain ? QStringLiteral("Quiet Tide") : QStringLiteral("Harbour Lights"));
+            record.insert(QStringLiteral("artistName"), QStringLiteral("The Lantern Choir"));
             record.insert(QStringLiteral("instrumental"), false);
-            record.insert(QStringLiteral("syncedLyrics"),
-                          QStringLiteral("[00:00.00] Waiting in a car, waiting for a ride in the dark\n"
-                                         "[00:06.00] The night city grows, look and see, it sings\n"));
+            if (plain)
+                record.insert(
+                    QStringLiteral("plainLyrics"),
+                    QStringLiteral("The tide goes out without a sound\nThe boats lie sleeping on the "
+                                   "ground\n\nAnd we walk out where the water was\nCounting shells "
+                                   "the way a child does\n\nQuiet tide, come back for me"));
+            else
+                record.insert(QStringLiteral("syncedLyrics"), sampleLyrics());
             const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                           "Content-Length: " +
@@ -202,7 +239,7 @@ const std::vector<Scene>& scenes() {
              inputs.setSampleMusic(sampleSong());
              m.state.setLyricsOn(true);
              m.state.setLyricsBelow(true);
-             m.lyrics.load(QStringLiteral("Midnight City"), QStringLiteral("M83"), {}, 243);
+             m.lyrics.load(QStringLiteral("Harbour Lights"), QStringLiteral("The Lantern Choir"), {}, 221);
              waitForSyncedLyrics(m);
          }},
         {"open", [](Models& m, NotchInputs&, ManualScheduler&) { m.state.open(); }},
@@ -278,6 +315,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gallery OUTDIR [NAME...]\nstates:");
         for (const Scene& scene : scenes())
             std::fprintf(stderr, " %s", scene.name);
+        std::fprintf(stderr, " card-* cover-* clean-*");
         std::fprintf(stderr, "\n");
         return 2;
     }
@@ -299,6 +337,10 @@ int main(int argc, char** argv) {
         }
         ++written;
     }
+    const int cardScenes = writeCardScenes(out, wanted);
+    if (cardScenes < 0)
+        return 1;
+    written += cardScenes;
     const int keyLockScenes = writeKeyLockScenes(out, wanted);
     if (keyLockScenes < 0)
         return 1;

@@ -1,6 +1,7 @@
 #include "CurrentLyric.h"
 
-#include "core/Models.h"
+#include "core/lyrics/Lyrics.h"
+#include "core/nowplaying/NowPlaying.h"
 #include "ui/widgets/Fonts.h"
 
 #include <QDateTime>
@@ -19,8 +20,9 @@ QEasingCurve easeOut() {
 
 } // namespace
 
-CurrentLyric::CurrentLyric(Models& models, double size, QColor color, QWidget* parent)
-    : QWidget(parent), m_models(models), m_font(Fonts::ui(size, QFont::Medium)), m_color(color) {
+CurrentLyric::CurrentLyric(Lyrics& lyrics, NowPlaying& music, double size, QColor color, QWidget* parent)
+    : QWidget(parent), m_lyrics(lyrics), m_music(music), m_font(Fonts::ui(size, QFont::Medium)),
+      m_color(color) {
     m_tick.setInterval(int(tickInterval * 1000));
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &CurrentLyric::tick);
@@ -35,7 +37,7 @@ CurrentLyric::CurrentLyric(Models& models, double size, QColor color, QWidget* p
         update();
     });
     // New lines under the same index show at once; the index itself waits for the tick.
-    connect(&models.lyrics, &Lyrics::changed, this, qOverload<>(&QWidget::update));
+    connect(&lyrics, &Lyrics::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString CurrentLyric::lineText(const QList<LyricLine>& lines, std::optional<int> index) {
@@ -45,7 +47,7 @@ QString CurrentLyric::lineText(const QList<LyricLine>& lines, std::optional<int>
 }
 
 QString CurrentLyric::text() const {
-    return lineText(m_models.lyrics.lines(), m_index);
+    return lineText(m_lyrics.lines(), m_index);
 }
 
 void CurrentLyric::setAlignment(Qt::Alignment alignment) {
@@ -62,7 +64,7 @@ void CurrentLyric::setColor(const QColor& color) {
 
 std::optional<int> CurrentLyric::lookUp() const {
     const Instant now = m_clock ? m_clock->now() : QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    return m_models.lyrics.index(m_models.music.elapsed(now));
+    return m_lyrics.index(m_music.elapsed(now));
 }
 
 void CurrentLyric::tick() {

@@ -12,7 +12,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class Models;
+class Lyrics;
+class NowPlaying;
 
 // The one line of timed lyrics that follows the song, under the closed notch
 // and in the music card. It keeps only the index of the line it shows and
@@ -26,7 +27,7 @@ public:
     // How far a line travels as it comes in from below or leaves upwards.
     static constexpr double transitionRise = 5;
 
-    CurrentLyric(Models& models, double size, QColor color, QWidget* parent = nullptr);
+    CurrentLyric(Lyrics& lyrics, NowPlaying& music, double size, QColor color, QWidget* parent = nullptr);
 
     // The words of the line at this index; "♪" for no line, an index outside
     // the list or a line without words.
@@ -54,7 +55,8 @@ private:
     std::optional<int> lookUp() const;
     void drawLine(QPainter& painter, const QString& text, double offset, double opacity);
 
-    Models& m_models;
+    Lyrics& m_lyrics;
+    NowPlaying& m_music;
     QFont m_font;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignCenter;

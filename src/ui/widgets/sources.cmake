@@ -2,6 +2,7 @@ target_sources(tobrin_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArtView.cpp ${CMAKE_CURRENT_LIST_DIR}/ArtView.h
   ${CMAKE_CURRENT_LIST_DIR}/Colors.h
   ${CMAKE_CURRENT_LIST_DIR}/ControlButton.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlButton.h
+  ${CMAKE_CURRENT_LIST_DIR}/ElidedLabel.cpp ${CMAKE_CURRENT_LIST_DIR}/ElidedLabel.h
   ${CMAKE_CURRENT_LIST_DIR}/EQBars.cpp ${CMAKE_CURRENT_LIST_DIR}/EQBars.h
   ${CMAKE_CURRENT_LIST_DIR}/MiniBar.cpp ${CMAKE_CURRENT_LIST_DIR}/MiniBar.h
   ${CMAKE_CURRENT_LIST_DIR}/PillStyle.cpp ${CMAKE_CURRENT_LIST_DIR}/PillStyle.h

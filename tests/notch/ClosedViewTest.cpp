@@ -13,9 +13,11 @@ struct ClosedViewTest : ViewFixture {
     NotchInputs inputs{models};
     ClosedView view{inputs};
 
+    // Frames the view at the closed size and lets any change fade to its end.
     void frame() {
         view.setGeometry(QRect(QPoint(0, 0), models.state.closedSize(inputs.live()).toSize()));
         view.show();
+        view.finishAnimations();
     }
     template <typename T> T* child() const { return view.findChild<T*>(); }
 };

@@ -11,6 +11,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -44,15 +45,18 @@ QGraphicsOpacityEffect* fadeable(QWidget* widget) {
 }
 
 // A child view's opacity during a change: fading in where it is the new
-// content, out where it was the old.
-double childOpacity(SlotKind kind, const Slot& shown, const Slot& leaving, double progress) {
+// content, out where it was the old; nothing when it takes no part.
+std::optional<double> childOpacity(SlotKind kind, const Slot& shown, const Slot& leaving, double progress) {
+    if (shown.kind != kind && leaving.kind != kind)
+        return std::nullopt;
     return (shown.kind == kind ? progress : 0) + (leaving.kind == kind ? 1 - progress : 0);
 }
 
-void setChildOpacity(QGraphicsOpacityEffect* effect, double opacity) {
-    const bool fading = opacity < 0.999;
-    effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
+void setChildOpacity(QGraphicsOpacityEffect* effect, std::optional<double> opacity) {
     // The effect draws through an offscreen picture; only pay for it while fading.
+    const bool fading = opacity && *opacity < 0.999;
+    if (fading)
+        effect->setOpacity(std::clamp(*opacity, 0.0, 1.0));
     if (effect->isEnabled() != fading)
         effect->setEnabled(fading);
 }

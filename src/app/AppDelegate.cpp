@@ -75,7 +75,7 @@ void AppDelegate::wireKeyLock(Models& models) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The panel with its root view, placed on its screen and shown.
-    m_shell = std::make_unique<NotchShell>(*m_models, *m_services.scheduler);
+    m_shell = std::make_unique<NotchShell>(*m_models, *m_services.scheduler, *m_services.clock);
     m_shell->build();
     m_shell->place();
     m_shell->show();

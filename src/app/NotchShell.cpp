@@ -8,14 +8,17 @@
 #include "platform/linux/XcbPointerSource.h"
 #include "platform/linux/XkbKeyboardState.h"
 #include "ui/notch/NotchRootView.h"
+#include "ui/open/OpenCard.h"
+#include "ui/open/OpenView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
-NotchShell::NotchShell(Models& models, Scheduler& scheduler)
-    : m_models(models), m_scheduler(scheduler), m_pointerSource(std::make_unique<XcbPointerSource>()),
-      m_keyboard(std::make_unique<XkbKeyboardState>()), m_windows(std::make_unique<EwmhActiveWindowInfo>()),
+NotchShell::NotchShell(Models& models, Scheduler& scheduler, const Clock& clock)
+    : m_models(models), m_scheduler(scheduler), m_clock(clock),
+      m_pointerSource(std::make_unique<XcbPointerSource>()), m_keyboard(std::make_unique<XkbKeyboardState>()),
+      m_windows(std::make_unique<EwmhActiveWindowInfo>()),
       m_placement(std::make_unique<NotchPlacement>(models)) {
     m_pointer = std::make_unique<PointerController>(
         models, *m_placement, scheduler,
@@ -33,7 +36,10 @@ template <typename View> void NotchShell::host(View* view) {
 
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>();
-    host(new NotchRootView(m_models));
+    auto* root = new NotchRootView(m_models);
+    root->setOpenView(makeOpenCard(
+        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, m_clock}));
+    host(root);
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
     m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPainterPath>
 
+class Clock;
 class EwmhActiveWindowInfo;
 class Models;
 class NotchPanel;
@@ -24,10 +25,10 @@ class NotchShell final : public QObject {
     Q_OBJECT
 
 public:
-    NotchShell(Models& models, Scheduler& scheduler);
+    NotchShell(Models& models, Scheduler& scheduler, const Clock& clock);
     ~NotchShell() override;
 
-    // Creates the panel and puts the root view in it.
+    // Creates the panel and puts the root view, with the open card, in it.
     void build();
     // Chooses the screen, measures the notch and moves the panel there.
     void place();
@@ -49,6 +50,7 @@ private:
 
     Models& m_models;
     Scheduler& m_scheduler;
+    const Clock& m_clock;
     std::unique_ptr<XcbPointerSource> m_pointerSource;
     std::unique_ptr<XkbKeyboardState> m_keyboard;
     std::unique_ptr<EwmhActiveWindowInfo> m_windows;

@@ -80,8 +80,8 @@ CleanTab::Layout CleanTab::layout() const {
         result.texts.push_back(wrapped(QStringLiteral("Lock the keyboard to clean it"), title, Qt::white));
         result.texts.push_back(
             wrapped(QStringLiteral("A cover fills the screen and ignores your typing until "
-                                   "the time is up or you click Unlock. The power and Touch "
-                                   "ID key stays on."),
+                                   "the time is up or you click Unlock. The power button "
+                                   "stays on."),
                     body, Theme::dim()));
         for (const auto& choice : KeyLockViews::choices())
             labels.push_back(choice.label);

@@ -106,7 +106,7 @@ const std::vector<Scene>& scenes() {
          [](Lab& lab, OpenView&) { lab.play(QStringLiteral("Harbour Lights"), 221, 72); }},
         {"card-home-lyric", Tab::home,
          [](Lab& lab, OpenView&) {
-             lab.play(QStringLiteral("Harbour Lights"), 221, 21);
+             lab.play(QStringLiteral("Harbour Lights"), 221, 14);
              lab.findLyrics(QStringLiteral("Harbour Lights"));
          }},
         {"card-home-empty", Tab::home, [](Lab&, OpenView&) {}},

@@ -59,8 +59,8 @@ MusicValues sampleSong(bool playing = true) {
     return music;
 }
 
-// Invented words for the invented sample song, one line every six seconds
-// from the twelfth second, with an instrumental gap.
+// Invented words for the invented sample song, one line every six seconds,
+// with an instrumental gap.
 QString sampleLyrics() {
     const char* const lines[] = {
         "Salt on the window, the ferry is late",
@@ -77,7 +77,7 @@ QString sampleLyrics() {
         "Harbour lights, carry me home",
     };
     QString text;
-    int second = 12;
+    int second = 0;
     for (const char* line : lines) {
         text += QStringLiteral("[%1:%2.00] %3\n")
                     .arg(second / 60, 2, 10, QLatin1Char('0'))

@@ -16,6 +16,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -73,7 +74,8 @@ LyricsTab::LyricsTab(NowPlaying& music, Lyrics& lyrics, NotchState& state, const
     m_messageText->setFont(Fonts::ui(12, QFont::Medium));
     m_messageText->setWordWrap(true);
     m_messageText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_messageText->setMaximumWidth(messageWidth);
+    // A fixed width lets the layout ask the wrapped text for its real height.
+    m_messageText->setFixedWidth(messageWidth);
     QPalette dim = m_messageText->palette();
     dim.setColor(QPalette::WindowText, Theme::dim());
     m_messageText->setPalette(dim);
@@ -148,7 +150,14 @@ void LyricsTab::sync() {
     case LyricsViews::Pane::looking:
         break;
     }
-    m_messageText->setText(LyricsViews::message(now, LyricsConfig::serviceName()));
+    const QString message = LyricsViews::message(now, LyricsConfig::serviceName());
+    m_messageText->setText(message);
+    // Sized to the wrapped text here: a label inside a stacked page is not
+    // asked for its height at its width, and would cut the last line.
+    m_messageText->setFixedHeight(
+        QFontMetrics(m_messageText->font())
+            .boundingRect(QRect(0, 0, messageWidth, 10000), Qt::TextWordWrap | Qt::AlignHCenter, message)
+            .height());
     m_messageButtons->setVisible(now == LyricsViews::Pane::off);
     panes->setCurrentWidget(m_message);
 }

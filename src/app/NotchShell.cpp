@@ -11,6 +11,7 @@
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -46,6 +47,12 @@ void NotchShell::build() {
     m_panel->onScroll = [this](const ScrollSample& sample) { m_pointer->scrolled(sample); };
     connect(&m_models.state, &NotchState::isOpenChanged, this, [this](bool isOpen) {
         if (!isOpen)
+            m_panel->acceptFocus(false);
+    });
+    // The keyboard is only borrowed while a text field has it: leaving the
+    // notes tab or starting the typed timer gives it back at once.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!m_panel->needsKeyboard(now))
             m_panel->acceptFocus(false);
     });
 }

@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=${TOBRIN_BUILD_DIR:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# TOBRIN_WERROR=ON (as CI sets it) makes any compiler warning fail the build.
+[ -z "${TOBRIN_WERROR:-}" ] || cmake -S . -B "$build" -DTOBRIN_WERROR="$TOBRIN_WERROR" >/dev/null
 cmake --build "$build" "$@"

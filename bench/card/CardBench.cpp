@@ -23,7 +23,7 @@ namespace {
 struct Card {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{clock, clock, settings, nullptr, {}, {}}};
+    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
     NotchRootView root{models};
     QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
 

@@ -2,6 +2,7 @@
 // album colour. None of this runs on the main thread; there the model only
 // assigns the finished values.
 
+#include "core/nowplaying/AccentColor.h"
 #include "core/nowplaying/BridgeReader.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "platform/fake/ManualScheduler.h"
@@ -61,7 +62,7 @@ void decodeAndTint(benchmark::State& state) {
     state.SetLabel(input.name);
     for (auto _ : state) {
         const QImage image = BridgeReader::decodeArtwork(input.base64);
-        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+        benchmark::DoNotOptimize(accentColor(image));
     }
 }
 BENCHMARK(decodeAndTint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -72,7 +73,7 @@ void tint(benchmark::State& state) {
     state.SetLabel(input.name);
     const QImage image = BridgeReader::decodeArtwork(input.base64);
     for (auto _ : state)
-        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+        benchmark::DoNotOptimize(accentColor(image));
 }
 BENCHMARK(tint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -81,7 +82,7 @@ BENCHMARK(tint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void tintFullSize(benchmark::State& state) {
     const QImage image = cover(3000).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
-        benchmark::DoNotOptimize(NowPlaying::accentColor(image));
+        benchmark::DoNotOptimize(accentColor(image));
 }
 BENCHMARK(tintFullSize)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +111,7 @@ void mainThreadPerCover(benchmark::State& state) {
     const Sample& input = sample(static_cast<int>(state.range(0)));
     state.SetLabel(input.name);
     ManualScheduler time;
-    NowPlaying model(time, time, BridgeCommandLine{});
+    NowPlaying model(time, time);
     int applied = 0;
     QObject::connect(&model, &NowPlaying::positionChanged, [&applied] { ++applied; });
     int song = 0;

@@ -1,8 +1,7 @@
 #include "NotchPanel.h"
 
-#include "platform/linux/X11Compositor.h"
-#include "platform/linux/X11WindowHints.h"
-#include "platform/linux/X11WindowShape.h"
+#include "core/panel/PanelGeometry.h"
+#include "platform/WindowSystem.h"
 
 #include <QEvent>
 #include <QInputDevice>
@@ -10,17 +9,17 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-NotchPanel::NotchPanel()
+NotchPanel::NotchPanel(WindowSystem& windowSystem)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_compositor(std::make_unique<X11Compositor>()) {
+      m_windowSystem(windowSystem) {
     setWindowTitle(QStringLiteral("Tobrin"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFixedSize(800, 340);
-    m_compositor->onChange = [this] { applyBounding(); };
+    setFixedSize(PanelGeometry::panelSize.toSize());
+    m_windowSystem.onCompositingChange = [this] { applyBounding(); };
 }
 
 NotchPanel::~NotchPanel() = default;
@@ -40,7 +39,7 @@ void NotchPanel::showPanel() {
     if (!m_hinted) {
         // The window must exist, unmapped, for the hints to be read when it maps.
         winId();
-        X11WindowHints::keepOnEveryDesktopAbove(nativeWindow());
+        m_windowSystem.keepOnEveryDesktopAbove(nativeWindow());
         windowHandle()->installEventFilter(this);
         m_hinted = true;
         applyBounding();
@@ -50,8 +49,8 @@ void NotchPanel::showPanel() {
     raise();
 }
 
-std::uint32_t NotchPanel::nativeWindow() const {
-    return windowHandle() ? static_cast<std::uint32_t>(windowHandle()->winId()) : 0;
+std::uintptr_t NotchPanel::nativeWindow() const {
+    return windowHandle() ? static_cast<std::uintptr_t>(windowHandle()->winId()) : 0;
 }
 
 double NotchPanel::devicePixelRatioOfWindow() const {
@@ -59,7 +58,7 @@ double NotchPanel::devicePixelRatioOfWindow() const {
 }
 
 bool NotchPanel::isTranslucent() const {
-    return m_compositor->isActive();
+    return m_windowSystem.isComposited();
 }
 
 void NotchPanel::setOutline(const QPainterPath& outline) {
@@ -76,9 +75,9 @@ void NotchPanel::applyBounding() {
     // With a compositor the outline keeps its anti-aliased edge; without one
     // every transparent pixel would show black.
     if (isTranslucent())
-        X11WindowShape::setBounding(nativeWindow(), std::nullopt);
+        m_windowSystem.setBounding(nativeWindow(), std::nullopt);
     else
-        X11WindowShape::setBounding(nativeWindow(), regionOf(m_outline, devicePixelRatioOfWindow()));
+        m_windowSystem.setBounding(nativeWindow(), regionOf(m_outline, devicePixelRatioOfWindow()));
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
@@ -104,7 +103,7 @@ void NotchPanel::applyInput() {
     if (m_appliedInput && *m_appliedInput == region)
         return;
     m_appliedInput = region;
-    X11WindowShape::setInput(nativeWindow(), region);
+    m_windowSystem.setInput(nativeWindow(), region);
 }
 
 QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SwipeDetector.h"
+#include "core/pointer/SwipeDetector.h"
 
 #include <functional>
 #include <memory>
@@ -10,9 +10,9 @@
 #include <QWidget>
 
 class QWheelEvent;
-class X11Compositor;
+class WindowSystem;
 
-// The one window of the notch: a fixed 800 × 340 frameless, translucent window
+// The one window of the notch: a fixed-size (PanelGeometry::panelSize) frameless, translucent window
 // that hangs from the top edge of a screen, stays above other windows on every
 // desktop, has no taskbar or pager entry and never takes the focus from the
 // user's window unless a text field in it is clicked.
@@ -25,7 +25,7 @@ class NotchPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    NotchPanel();
+    explicit NotchPanel(WindowSystem& windowSystem);
     ~NotchPanel() override;
 
     // The root view fills the panel.
@@ -64,10 +64,10 @@ protected:
 private:
     void applyBounding();
     void applyInput();
-    std::uint32_t nativeWindow() const;
+    std::uintptr_t nativeWindow() const;
     double devicePixelRatioOfWindow() const;
 
-    std::unique_ptr<X11Compositor> m_compositor;
+    WindowSystem& m_windowSystem;
     QWidget* m_content = nullptr;
     QPainterPath m_outline;
     std::optional<QRectF> m_inputArea;

@@ -1,12 +1,10 @@
 #include "NotchShell.h"
 
 #include "app/NotchPanel.h"
-#include "app/NotchPlacement.h"
-#include "app/PointerController.h"
+#include "app/PlatformServices.h"
 #include "core/Models.h"
-#include "platform/linux/EwmhActiveWindowInfo.h"
-#include "platform/linux/XcbPointerSource.h"
-#include "platform/linux/XkbKeyboardState.h"
+#include "core/panel/NotchPlacement.h"
+#include "core/pointer/PointerController.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -16,14 +14,13 @@
 #include <QScreen>
 #include <QTimer>
 
-NotchShell::NotchShell(Models& models, Scheduler& scheduler, const Clock& clock)
-    : m_models(models), m_scheduler(scheduler), m_clock(clock),
-      m_pointerSource(std::make_unique<XcbPointerSource>()), m_keyboard(std::make_unique<XkbKeyboardState>()),
-      m_windows(std::make_unique<EwmhActiveWindowInfo>()),
-      m_placement(std::make_unique<NotchPlacement>(models)) {
+NotchShell::NotchShell(Models& models, PlatformServices& platform)
+    : m_models(models), m_platform(platform),
+      m_placement(std::make_unique<NotchPlacement>(models.state, [&models] { return models.live(); })) {
     m_pointer = std::make_unique<PointerController>(
-        models, *m_placement, scheduler,
-        PointerController::Inputs{*m_pointerSource, *m_keyboard, *m_windows});
+        PointerController::Targets{models.state, models.music, models.keys}, *m_placement,
+        *platform.scheduler,
+        PointerController::Inputs{*platform.pointer, *platform.keyboard, *platform.windows});
 }
 
 NotchShell::~NotchShell() = default;
@@ -36,10 +33,10 @@ template <typename View> void NotchShell::host(View* view) {
 }
 
 void NotchShell::build() {
-    m_panel = std::make_unique<NotchPanel>();
+    m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
     auto* root = new NotchRootView(m_models);
     root->setOpenView(makeOpenCard(
-        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, m_clock}));
+        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock}));
     host(root);
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
@@ -90,8 +87,8 @@ void NotchShell::show() {
     m_panel->showPanel();
 }
 
-void NotchShell::setUpMouse() {
-    m_pointer->setUpMouse();
+void NotchShell::followPointer() {
+    m_pointer->followPointer();
 }
 
 void NotchShell::observeScreens() {

@@ -6,26 +6,22 @@
 #include <QObject>
 #include <QPainterPath>
 
-class Clock;
-class EwmhActiveWindowInfo;
 class Models;
 class NotchPanel;
 class NotchPlacement;
 class PointerController;
 class QScreen;
 class QWidget;
-class Scheduler;
-class XcbPointerSource;
-class XkbKeyboardState;
+struct PlatformServices;
 
 // The notch's window and everything that decides where it is and when it
 // reacts: the panel with its root view, the placement on a screen and the
-// pointer logic, with the X11 sources they read.
+// pointer logic, with the platform's pointer, keyboard and window sources.
 class NotchShell final : public QObject {
     Q_OBJECT
 
 public:
-    NotchShell(Models& models, Scheduler& scheduler, const Clock& clock);
+    NotchShell(Models& models, PlatformServices& platform);
     ~NotchShell() override;
 
     // Creates the panel and puts the root view, with the open card, in it.
@@ -33,7 +29,8 @@ public:
     // Chooses the screen, measures the notch and moves the panel there.
     void place();
     void show();
-    void setUpMouse();
+    // Starts following the pointer and the keyboard.
+    void followPointer();
     // Places the panel again whenever screens come, go or change.
     void observeScreens();
 
@@ -49,11 +46,7 @@ private:
     void placeSoon();
 
     Models& m_models;
-    Scheduler& m_scheduler;
-    const Clock& m_clock;
-    std::unique_ptr<XcbPointerSource> m_pointerSource;
-    std::unique_ptr<XkbKeyboardState> m_keyboard;
-    std::unique_ptr<EwmhActiveWindowInfo> m_windows;
+    PlatformServices& m_platform;
     std::unique_ptr<NotchPlacement> m_placement;
     std::unique_ptr<NotchPanel> m_panel;
     std::unique_ptr<PointerController> m_pointer;

@@ -2,8 +2,12 @@
 
 Models::Models(const ModelServices& services)
     : state(services.settings, services.scheduler),
-      music(services.clock, services.scheduler, services.resourcesDir),
-      lyrics(services.clock, services.scheduler, LyricsConfig::standard(services.version)),
+      music(services.clock, services.scheduler,
+            BridgeServices{.processes = services.processes,
+                           .commandLine = NowPlaying::bridgeIn(services.resourcesDir),
+                           .players = services.players}),
+      lyrics(services.clock, services.scheduler,
+             LyricsConfig::standard(services.version, services.lyricsAddress)),
       timer(services.clock, services.scheduler), keys(services.clock, services.scheduler, services.keyLock) {}
 
 Live Models::live() const {

@@ -7,23 +7,33 @@
 #include "core/timer/TimerModel.h"
 
 #include <QColor>
+#include <QUrl>
 
 class Clock;
+class PlayerWindows;
+class ProcessStarter;
 class Scheduler;
 class SettingsStore;
 
-// What the models need from the outside world. The application fills it with
-// the real Linux services, tests with fakes.
+// What the models need from the outside world. The application fills it from
+// its platform loader, tests with fakes. Every optional member has an
+// initialiser, so a test may name only the services it needs.
 struct ModelServices {
     Clock& clock;
     Scheduler& scheduler;
     SettingsStore& settings;
     // Absent in tests that do not lock the keyboard; every lock is then refused.
     const KeyLockServices* keyLock = nullptr;
+    // Starts the now-playing bridge; absent, there is no bridge.
+    ProcessStarter* processes = nullptr;
+    // Raises a player's window; absent, opening the player does nothing.
+    PlayerWindows* players = nullptr;
     // Where the bridge script and library live (BundleInfo::resourcesDir).
-    QString resourcesDir;
+    QString resourcesDir = {};
     // The version text the program names itself with to web services; "1" when empty.
-    QString version;
+    QString version = {};
+    // The lyrics service; empty means the public one.
+    QUrl lyricsAddress = {};
 };
 
 // Owns one instance of each model for the life of the process, created in

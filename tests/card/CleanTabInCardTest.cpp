@@ -2,6 +2,7 @@
 // watchdog helper running, and a helper that cannot start leaves its
 // problem text in the tab.
 #include "CardFixture.h"
+#include "platform/KeyLockServices.h"
 #include "platform/fake/KeyLockFakes.h"
 #include "platform/linux/QProcessStarter.h"
 #include "ui/keylock/CleanTab.h"
@@ -23,6 +24,10 @@ public:
         if (refuse)
             return nullptr;
         return real.start(program, arguments);
+    }
+    std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
+                                               ChildOutput output) override {
+        return real.startReading(program, arguments, std::move(output));
     }
     QProcessStarter real;
     bool refuse = false;
@@ -53,7 +58,8 @@ struct CleanTabInCardTest : testing::Test {
     FakeDisplayInhibitor display;
     FakeActiveWindow activeWindow;
     KeyLockServices services{processes, covers, keys, session, display, activeWindow};
-    Models models{ModelServices{clock, clock, settings, &services, {}, {}}};
+    Models models{
+        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
     std::unique_ptr<OpenView> card{
         makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock})};
 

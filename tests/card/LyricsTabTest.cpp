@@ -82,9 +82,8 @@ struct LyricsTabTest : testing::Test {
             FakeLrclib::Track{2, u"Quiet Tide"_s, u"The Lantern Choir"_s, u"Paper Harbour"_s, 120, false,
                               u"first words\n\nafter a blank"_s, QJsonValue::Null},
         };
-        qputenv("TOBRIN_LRCLIB_URL", server.address().toString().toUtf8());
-        models = std::make_unique<Models>(ModelServices{clock, clock, settings, nullptr, {}, {}});
-        qunsetenv("TOBRIN_LRCLIB_URL");
+        models = std::make_unique<Models>(ModelServices{
+            .clock = clock, .scheduler = clock, .settings = settings, .lyricsAddress = server.address()});
     }
 
     [[nodiscard]] bool song(const QString& title, double elapsed = 0, bool playing = true) {

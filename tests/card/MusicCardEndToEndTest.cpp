@@ -3,6 +3,7 @@
 #include "DbusDaemon.h"
 #include "core/Models.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/SystemClock.h"
 #include "ui/music/MediaControls.h"
@@ -37,9 +38,11 @@ TEST(MusicCardEndToEnd, ButtonsAndADragReachThePlayer) {
     SystemClock clock;
     QtScheduler scheduler;
     MemorySettingsStore settings;
+    QProcessStarter processes;
     Models models(ModelServices{.clock = clock,
                                 .scheduler = scheduler,
                                 .settings = settings,
+                                .processes = &processes,
                                 .resourcesDir = QStringLiteral(TOBRIN_BRIDGE_DIR),
                                 .version = u"1"_s});
     MusicCard card(models.music, models.lyrics, models.state, clock);

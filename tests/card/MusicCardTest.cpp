@@ -4,6 +4,7 @@
 
 #include "CardFixture.h"
 #include "TemporaryFolder.h"
+#include "platform/linux/QProcessStarter.h"
 #include "ui/lyrics/CurrentLyric.h"
 #include "ui/music/MediaControls.h"
 #include "ui/music/MusicText.h"
@@ -115,10 +116,13 @@ struct RecordingBridge {
 
 TEST_F(CardFixture, DraggingTheBarSeeksOnceOnRelease) {
     RecordingBridge bridge;
-    NowPlaying music(clock, clock, bridge.commandLine());
+    QProcessStarter processes;
+    bool started = false;
+    processes.onStarted = [&started](qint64) { started = true; };
+    NowPlaying music(clock, clock,
+                     BridgeServices{.processes = &processes, .commandLine = bridge.commandLine()});
     music.startBridge();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return music.process() && music.process()->state() == QProcess::Running; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 5000));
     QSignalSpy applied(&music, &NowPlaying::positionChanged);
     music.receive(R"({"title":"Lanterns on the Quay","artist":"The Lantern Choir","duration":200,)"
                   R"("elapsed":20,"timestamp":)" +

@@ -5,7 +5,6 @@
 #include "core/state/Theme.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenLayout.h"
-#include "ui/widgets/Colors.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,9 +44,9 @@ TEST(OpenLayoutTest, BatteryIndicatorColours) {
     };
     const Case cases[] = {
         {"no battery", {false, 80, false}, false, {}, {}},
-        {"20 % unplugged is low", {true, 20, false}, true, "battery.75percent", Colors::red()},
+        {"20 % unplugged is low", {true, 20, false}, true, "battery.75percent", Theme::red()},
         {"21 % unplugged", {true, 21, false}, true, "battery.75percent", Theme::dim()},
-        {"plugged in at 5 %", {true, 5, true}, true, "bolt.fill", Colors::green()},
+        {"plugged in at 5 %", {true, 5, true}, true, "bolt.fill", Theme::green()},
     };
     for (const Case& c : cases) {
         const BatteryIndicator indicator = batteryIndicator(c.battery);
@@ -80,7 +79,7 @@ TEST_F(OpenViewTest, ClickingATabButtonSelectsItsTabAndShowsItsContent) {
         for (Tab other : allTabs) {
             EXPECT_EQ(card->tabButton(other)->isSelected(), other == tab);
             if (QWidget* content = card->tabContent(other)) {
-                EXPECT_EQ(content->isVisible(), other == tab) << tabRawValue(other).toStdString();
+                EXPECT_EQ(content->isVisible(), other == tab) << tabName(other).toStdString();
             }
         }
     }

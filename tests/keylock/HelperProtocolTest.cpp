@@ -42,9 +42,12 @@ public:
 };
 
 TEST_F(HelperProtocolTest, SilenceGetsAFrozenParentKilled) {
-    ASSERT_TRUE(startParent({"lock", "300"}));
-    // Heartbeats keep it alive well past the helper's 5-second wait.
-    EXPECT_FALSE(parent.waitForExit(6500ms)) << "killed while its heartbeats were flowing";
+    // A shorter wait than the program's 5 s, still four heartbeats long so a
+    // slow machine does not miss it.
+    constexpr double silence = 2;
+    ASSERT_TRUE(startParent({"lock", "300", std::to_string(silence)}));
+    // Heartbeats keep it alive well past the helper's wait.
+    EXPECT_FALSE(parent.waitForExit(3500ms)) << "killed while its heartbeats were flowing";
 
     parent.kill(SIGSTOP);
     const auto frozen = Clock::now();
@@ -52,7 +55,7 @@ TEST_F(HelperProtocolTest, SilenceGetsAFrozenParentKilled) {
     const double seconds = std::chrono::duration<double>(Clock::now() - frozen).count();
     ASSERT_TRUE(status) << "still alive 8 s after freezing";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
-    EXPECT_LE(seconds, 5.5);
+    EXPECT_LE(seconds, silence + 1);
     RecordProperty("secondsFromFreezeToKill", std::to_string(seconds));
     std::printf("frozen parent killed %.2f s after SIGSTOP\n", seconds);
 }

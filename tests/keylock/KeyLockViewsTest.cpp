@@ -1,7 +1,7 @@
 #include "ui/keylock/KeyLockViews.h"
 
-#include "FakeKeyLockPlatform.h"
 #include "core/keylock/KeyboardLock.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"

@@ -1,6 +1,6 @@
 #include "core/keylock/KeyboardLock.h"
 
-#include "FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ TEST_F(KeyboardLockTest, LockingStartsTheHelperAndEverythingElseInOrder) {
     EXPECT_TRUE(covers.shown);
     EXPECT_TRUE(display.held);
     EXPECT_EQ(display.reason, "Keyboard is locked for cleaning");
-    EXPECT_TRUE(keys.handler);
+    EXPECT_TRUE(keyMonitor.handler);
     EXPECT_EQ(covers.focusTakes, 1);
     EXPECT_EQ(lock.lockedFrames(), covers.frames);
     EXPECT_EQ(unlocks, 0);
@@ -77,7 +77,7 @@ TEST_F(KeyboardLockTest, LockingStartsTheHelperAndEverythingElseInOrder) {
 
 TEST_F(KeyboardLockTest, LockWhileLockedChangesNothing) {
     lock.lock(60);
-    keys.send(KeyEventKind::press);
+    keyMonitor.send(KeyEventKind::press);
     time.advance(10);
     const auto end = lock.end();
 
@@ -118,7 +118,7 @@ TEST_F(KeyboardLockTest, UnlockUndoesEverythingAndGivesFocusBack) {
     EXPECT_FALSE(lock.isLocked());
     EXPECT_FALSE(covers.shown);
     EXPECT_FALSE(display.held);
-    EXPECT_FALSE(keys.handler);
+    EXPECT_FALSE(keyMonitor.handler);
     EXPECT_EQ(activeWindow.activated, std::vector<std::uintptr_t>{77});
     EXPECT_EQ(unlocks, 1);
 
@@ -174,18 +174,18 @@ TEST_F(KeyboardLockTest, EventsWhileUnlockedAndUnchangedScreensEndNothing) {
 }
 
 TEST_F(KeyboardLockTest, CountsKeyPressesButNotRepeatsReleasesOrModifiers) {
-    EXPECT_FALSE(keys.send(KeyEventKind::press)) << "no monitor before a lock";
+    EXPECT_FALSE(keyMonitor.send(KeyEventKind::press)) << "no monitor before a lock";
     lock.lock(60);
-    EXPECT_TRUE(keys.send(KeyEventKind::press));
-    EXPECT_TRUE(keys.send(KeyEventKind::press, true));
-    EXPECT_TRUE(keys.send(KeyEventKind::press, true));
-    EXPECT_TRUE(keys.send(KeyEventKind::release));
-    EXPECT_TRUE(keys.send(KeyEventKind::modifier));
-    EXPECT_TRUE(keys.send(KeyEventKind::press));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::press));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::press, true));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::press, true));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::release));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::modifier));
+    EXPECT_TRUE(keyMonitor.send(KeyEventKind::press));
     EXPECT_EQ(lock.ignored(), 2);
 
     lock.unlock();
-    EXPECT_FALSE(keys.send(KeyEventKind::press));
+    EXPECT_FALSE(keyMonitor.send(KeyEventKind::press));
     EXPECT_EQ(lock.ignored(), 2) << "kept after the lock";
 
     lock.lock(60);
@@ -199,7 +199,7 @@ TEST_F(KeyboardLockTest, HelperThatCannotStartRefusesTheLock) {
     EXPECT_EQ(lock.problem(), "Tobrin couldn't start its safety helper, so it didn't lock the keys.");
     EXPECT_EQ(locks, 0);
     EXPECT_FALSE(covers.shown);
-    EXPECT_FALSE(keys.handler);
+    EXPECT_FALSE(keyMonitor.handler);
     EXPECT_FALSE(display.held);
 
     processes.failStarts = false;

@@ -30,6 +30,8 @@ int runSacrificialParent(int argc, char* argv[]) {
         return 2;
     const bool exitEarly = std::strcmp(argv[2], "exit-early") == 0;
     const double seconds = exitEarly ? 300 : (argc > 3 ? std::atof(argv[3]) : 1);
+    const double silenceLimit =
+        !exitEarly && argc > 4 ? std::atof(argv[4]) : KeyboardLock::helperSilenceLimit;
 
     SystemClock clock;
     QtScheduler scheduler;
@@ -41,6 +43,7 @@ int runSacrificialParent(int argc, char* argv[]) {
     FakeActiveWindow activeWindow;
     KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock(clock, scheduler, &services);
+    lock.setHelperSilenceLimit(silenceLimit);
 
     processes.onStarted = [](qint64 pid) { say("helper %lld\n", pid); };
     processes.onFinished = [](qint64, int status) {

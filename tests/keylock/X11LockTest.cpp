@@ -59,7 +59,7 @@ public:
     xcb_window_t focus() {
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        const xcb_window_t focused = reply ? reply->focus : XCB_WINDOW_NONE;
+        const xcb_window_t focused = reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
         std::free(reply);
         return focused;
     }

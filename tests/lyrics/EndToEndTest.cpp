@@ -3,9 +3,10 @@
 // the current-line view, all on real time.
 #include "DbusDaemon.h"
 #include "FakeLrclib.h"
-#include "app/AppDelegate.h"
 #include "core/Models.h"
+#include "core/launch/LaunchWiring.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/SystemClock.h"
 #include "ui/lyrics/CurrentLyric.h"
@@ -53,23 +54,25 @@ TEST(LyricsEndToEnd, CurrentLineFollowsAPlayingSong) {
     QtScheduler scheduler;
     MemorySettingsStore settings;
     settings.values().insert(u"lyricsOn"_s, true);
-    qputenv("TOBRIN_LRCLIB_URL", server.address().toString().toUtf8());
+    QProcessStarter processes;
     Models models(ModelServices{.clock = clock,
                                 .scheduler = scheduler,
                                 .settings = settings,
+                                .processes = &processes,
                                 .resourcesDir = QStringLiteral(TOBRIN_BRIDGE_DIR),
-                                .version = u"2.3"_s});
-    qunsetenv("TOBRIN_LRCLIB_URL");
+                                .version = u"2.3"_s,
+                                .lyricsAddress = server.address()});
     QObject context;
-    models.music.onIdentityChange = [&models] { AppDelegate::loadLyrics(models); };
-    AppDelegate::subscribeLyrics(models, &context, [&models] { AppDelegate::loadLyrics(models); });
+    const auto load = [&models] { LaunchWiring::loadLyrics(models.state, models.music, models.lyrics); };
+    models.music.onIdentityChange = load;
+    LaunchWiring::subscribeLyrics(models.state, &context, load);
 
     models.music.startBridge();
     ASSERT_TRUE(QTest::qWaitFor([&] { return models.lyrics.hasSynced(); }, 10000))
         << "title " << models.music.title().toStdString() << ", status " << int(models.lyrics.status());
     EXPECT_EQ(server.requests.size(), 1);
 
-    CurrentLyric line(models.lyrics, models.music, 12.5, Qt::white);
+    CurrentLyric line(models.music, models.lyrics, 12.5, Qt::white);
     line.resize(344, 28);
     line.show();
     const int first = lineNumber(line.text());

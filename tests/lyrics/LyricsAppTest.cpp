@@ -1,8 +1,8 @@
 // Lyrics inside the application: the launch wiring, the live record and the
 // current line that follows the song, against a loopback LRCLIB.
 #include "FakeLrclib.h"
-#include "app/AppDelegate.h"
 #include "core/Models.h"
+#include "core/launch/LaunchWiring.h"
 #include "core/update/MakerSite.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -37,22 +37,20 @@ protected:
         makeModels();
     }
 
-    // The address comes from the environment, as in development runs.
     void makeModels() {
         models.reset();
-        qputenv("TOBRIN_LRCLIB_URL", server.address().toString().toUtf8());
         models = std::make_unique<Models>(ModelServices{.clock = scheduler,
                                                         .scheduler = scheduler,
                                                         .settings = settings,
-                                                        .resourcesDir = QString(),
-                                                        .version = u"2.3"_s});
-        qunsetenv("TOBRIN_LRCLIB_URL");
+                                                        .version = u"2.3"_s,
+                                                        .lyricsAddress = server.address()});
     }
 
     void wire() {
         // What the launch hands the now-playing model for song changes.
-        models->music.onIdentityChange = [this] { AppDelegate::loadLyrics(*models); };
-        AppDelegate::subscribeLyrics(*models, &context, [this] { AppDelegate::loadLyrics(*models); });
+        const auto load = [this] { LaunchWiring::loadLyrics(models->state, models->music, models->lyrics); };
+        models->music.onIdentityChange = load;
+        LaunchWiring::subscribeLyrics(models->state, &context, load);
     }
 
     // One bridge record, applied on the main thread before this returns.
@@ -134,7 +132,7 @@ TEST_F(LyricsInApp, CurrentLineFollowsTheSong) {
     play(u"Song"_s, 0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.hasSynced(); }, 5000));
 
-    LyricRow row(*models);
+    LyricRow row(models->music, models->lyrics);
     CurrentLyric& line = row.line();
     line.setClock(&scheduler);
     row.resize(380, 28);
@@ -175,7 +173,7 @@ TEST(CurrentLyricText, NoteForMissingOrEmptyLines) {
 }
 
 TEST_F(LyricsInApp, RowPadsTheLineUnderTheNotch) {
-    LyricRow row(*models);
+    LyricRow row(models->music, models->lyrics);
     row.resize(380, 40);
     row.show();
     EXPECT_EQ(row.height(), 28);

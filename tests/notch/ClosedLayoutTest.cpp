@@ -1,7 +1,6 @@
 #include "ui/notch/ClosedLayout.h"
 
 #include "core/state/Theme.h"
-#include "ui/widgets/Colors.h"
 
 #include <gtest/gtest.h>
 
@@ -23,49 +22,30 @@ ClosedFacts factsWith(std::optional<Peek> peek, Live live = {}) {
     return facts;
 }
 
+// The slots as the tests expect them, every field spelled out: kind, symbol,
+// text, countdown, colour, fraction.
 Slot symbol(const char* name, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::symbol;
-    slot.symbol = QString::fromLatin1(name);
-    slot.color = color;
-    return slot;
+    return {SlotKind::symbol, QString::fromLatin1(name), {}, Countdown::none, color, 0};
 }
 
 Slot label(const char* text, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.text = QString::fromLatin1(text);
-    slot.color = color;
-    return slot;
+    return {SlotKind::label, {}, QString::fromLatin1(text), Countdown::none, color, 0};
 }
 
 Slot countdown(Countdown source, const QColor& color) {
-    Slot slot;
-    slot.kind = SlotKind::label;
-    slot.countdown = source;
-    slot.color = color;
-    return slot;
+    return {SlotKind::label, {}, {}, source, color, 0};
 }
 
 Slot bar(double fraction) {
-    Slot slot;
-    slot.kind = SlotKind::miniBar;
-    slot.fraction = fraction;
-    slot.color = white;
-    return slot;
+    return {SlotKind::miniBar, {}, {}, Countdown::none, white, fraction};
 }
 
 Slot art() {
-    Slot slot;
-    slot.kind = SlotKind::art;
-    return slot;
+    return {SlotKind::art, {}, {}, Countdown::none, {}, 0};
 }
 
 Slot eqBars() {
-    Slot slot;
-    slot.kind = SlotKind::eqBars;
-    slot.color = tint;
-    return slot;
+    return {SlotKind::eqBars, {}, {}, Countdown::none, tint, 0};
 }
 
 struct SlotCase {
@@ -103,12 +83,12 @@ TEST(ClosedLayoutTest, SidePeeksFillBothSlots) {
         {"volume 0.75", factsWith(Peek::volume(0.75f, false)), symbol("speaker.wave.3.fill", white),
          bar(0.75f)},
         {"volume 0.8", factsWith(Peek::volume(0.8f, false)), symbol("speaker.wave.3.fill", white), bar(0.8f)},
-        {"battery 57 plugged in", factsWith(Peek::battery(57, true)), symbol("bolt.fill", Colors::green()),
-         label("57%", Colors::green())},
+        {"battery 57 plugged in", factsWith(Peek::battery(57, true)), symbol("bolt.fill", Theme::green()),
+         label("57%", Theme::green())},
         {"battery 57 unplugged", factsWith(Peek::battery(57, false)), symbol("battery.50percent", white),
          label("57%", white)},
-        {"low battery", factsWith(Peek::lowBattery(9)), symbol("battery.25percent", Colors::red()),
-         label("9%", Colors::red())},
+        {"low battery", factsWith(Peek::lowBattery(9)), symbol("battery.25percent", Theme::red()),
+         label("9%", Theme::red())},
         {"caps lock on", factsWith(Peek::capsLock(true)), symbol("capslock.fill", accent),
          label("ON", accent)},
         {"caps lock off", factsWith(Peek::capsLock(false)), symbol("capslock", white),

@@ -24,7 +24,7 @@ struct ClosedViewTest : ViewFixture {
 };
 
 TEST_F(ClosedViewTest, MusicShowsTheCoverAndBarsThatMoveOnlyWhilePlaying) {
-    inputs.setSampleMusic(song());
+    playSong();
     frame();
     ASSERT_TRUE(child<ArtView>()->isVisible());
     EXPECT_EQ(child<ArtView>()->image().pixelColor(0, 0), QColor(200, 80, 40));
@@ -36,14 +36,14 @@ TEST_F(ClosedViewTest, MusicShowsTheCoverAndBarsThatMoveOnlyWhilePlaying) {
     view.show();
 
     // A paused song is not live: the notch shrinks to the bare shape and the slots empty.
-    inputs.setSampleMusic(song(false));
+    playSong(false);
     frame();
     EXPECT_FALSE(child<ArtView>()->isVisible());
     EXPECT_FALSE(child<EQBars>()->isTicking());
 }
 
 TEST_F(ClosedViewTest, ChangedSlotsCrossFadeAndUnchangedOnesStay) {
-    inputs.setSampleMusic(song());
+    playSong();
     frame();
     // A volume peek takes both slots: the cover fades out as the speaker fades in.
     models.state.showPeek(Peek::volume(0.5f, false), 2);

@@ -83,7 +83,7 @@ TEST_F(NotchRootViewTest, APeekGrowsTheShapeOnASpringAndReportsEveryStep) {
 }
 
 TEST_F(NotchRootViewTest, ContentNeverShowsOutsideTheShapeWhileItGrows) {
-    inputs().setSampleMusic(song());
+    playSong();
     root.finishAnimations();
     models.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 8);
     root.advanceAnimations(0.03);
@@ -94,7 +94,7 @@ TEST_F(NotchRootViewTest, ContentNeverShowsOutsideTheShapeWhileItGrows) {
 }
 
 TEST_F(NotchRootViewTest, AnExpiredTrackPeekFadesUnderTheShrinkingRow) {
-    inputs().setSampleMusic(song());
+    playSong();
     models.state.showPeek(Peek::track(), 3);
     root.finishAnimations();
     const auto textInRow = [this] {
@@ -126,7 +126,7 @@ TEST_F(NotchRootViewTest, AnExpiredTrackPeekFadesUnderTheShrinkingRow) {
 }
 
 TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {
-    inputs().setSampleMusic(song());
+    playSong();
     root.finishAnimations();
     auto* bars = root.closedView().findChild<EQBars*>();
     ASSERT_TRUE(bars->isTicking());
@@ -148,7 +148,7 @@ TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {
 }
 
 TEST_F(NotchRootViewTest, ASmallRepaintInsideTheShapeStaysBlackBehindTheBars) {
-    inputs().setSampleMusic(song());
+    playSong();
     root.finishAnimations();
     auto* bars = root.closedView().findChild<EQBars*>();
     const QRect patch(bars->mapTo(&root, QPoint(0, 0)), bars->size());
@@ -197,7 +197,7 @@ TEST_F(NotchRootViewTest, ClickingTheClosedShapeOpensIt) {
 }
 
 TEST_F(NotchRootViewTest, ClickingWhileTheKeyboardIsLockedOpensTheCleanTab) {
-    inputs().setSampleKeys(KeysValues{true, clock.now() + 42});
+    models.keys.lock(42);
     root.finishAnimations();
     QTest::mouseClick(&root, Qt::LeftButton, {}, QPoint(400, 16));
     EXPECT_TRUE(models.state.isOpen());

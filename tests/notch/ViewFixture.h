@@ -1,28 +1,42 @@
 #pragma once
 
 #include "core/Models.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "ui/notch/NotchInputs.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-// Real models on virtual time, as the views see them in the program.
-struct ViewFixture : testing::Test {
+// Real models on virtual time, as the views see them in the program, with
+// the keyboard lock on fakes.
+struct ViewFixture : testing::Test, FakeKeyLockPlatform {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{clock, clock, settings, nullptr, {}, {}}};
+    Models models{
+        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
 
-    static MusicValues song(bool playing = true) {
-        MusicValues music;
-        music.title = QStringLiteral("Midnight City");
-        music.artist = QStringLiteral("M83");
-        music.isPlaying = playing;
+    // A song with a cover, handed to now playing as the bridge would report it.
+    void playSong(bool playing = true) {
         QImage cover(40, 40, QImage::Format_RGB32);
         cover.fill(QColor(200, 80, 40));
-        music.artwork = cover;
-        return music;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        cover.save(&buffer, "PNG");
+        const QJsonObject record{{"title", "Midnight City"},
+                                 {"artist", "M83"},
+                                 {"playing", playing ? 1 : 0},
+                                 {"artKey", "Midnight City|M83"},
+                                 {"art", QString::fromLatin1(png.toBase64())}};
+        QSignalSpy applied(&models.music, &NowPlaying::positionChanged);
+        models.music.receive(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+        ASSERT_TRUE(applied.wait(5000));
     }
 };

@@ -1,6 +1,7 @@
+#include "core/nowplaying/AccentColor.h"
+
 #include "Helpers.h"
 #include "core/nowplaying/BridgeReader.h"
-#include "core/nowplaying/NowPlaying.h"
 
 #include <QPainter>
 
@@ -23,18 +24,18 @@ void expectHsb(const std::optional<QColor>& colour, double hue, double saturatio
 }
 
 TEST(AccentColor, FullyTransparentPictureGivesSoftWhite) {
-    const auto colour = NowPlaying::accentColor(filled(Qt::transparent));
+    const auto colour = accentColor(filled(Qt::transparent));
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->rgb(), QColor(Qt::white).rgb());
     EXPECT_NEAR(colour->alphaF(), 0.92, 0.005);
 }
 
 TEST(AccentColor, PureRedIsSoftenedToSaturationPointEight) {
-    expectHsb(NowPlaying::accentColor(filled(Qt::red)), 0, 0.8, 1.0);
+    expectHsb(accentColor(filled(Qt::red)), 0, 0.8, 1.0);
 }
 
 TEST(AccentColor, DarkMutedBlueIsLiftedToReadOnBlack) {
-    expectHsb(NowPlaying::accentColor(filled(QColor::fromHsvF(240 / 360.0f, 0.3f, 0.4f))), 240, 0.45, 0.92);
+    expectHsb(accentColor(filled(QColor::fromHsvF(240 / 360.0f, 0.3f, 0.4f))), 240, 0.45, 0.92);
 }
 
 TEST(AccentColor, SmallColourfulMotifOutweighsAGreyCover) {
@@ -42,14 +43,14 @@ TEST(AccentColor, SmallColourfulMotifOutweighsAGreyCover) {
     // colourfulness keeps its red corner as the tint.
     QImage cover = filled(QColor::fromRgbF(0.5f, 0.5f, 0.5f), {120, 120});
     QPainter(&cover).fillRect(0, 0, 30, 30, Qt::red);
-    const auto colour = NowPlaying::accentColor(cover);
+    const auto colour = accentColor(cover);
     ASSERT_TRUE(colour);
     EXPECT_NEAR(colour->hsvHueF() * 360, 0, 1.0);
     EXPECT_GE(colour->hsvSaturationF(), 0.45);
 }
 
 TEST(AccentColor, PictureThatCannotBeDecodedHasNoColour) {
-    EXPECT_FALSE(NowPlaying::accentColor(QImage()));
+    EXPECT_FALSE(accentColor(QImage()));
     EXPECT_TRUE(BridgeReader::decodeArtwork(QByteArray("not an image").toBase64()).isNull());
     EXPECT_TRUE(BridgeReader::decodeArtwork("%%%").isNull());
     QByteArray truncated = encodedPicture(Qt::red, {32, 32}, "JPEG");
@@ -61,7 +62,7 @@ TEST(AccentColor, LargeCoversAreDecodedAtADisplaySize) {
     const QImage cover =
         BridgeReader::decodeArtwork(encodedPicture(Qt::blue, {1200, 800}, "JPEG").toBase64());
     EXPECT_EQ(cover.size(), QSize(600, 400));
-    expectHsb(NowPlaying::accentColor(cover), 240, 0.8, 1.0);
+    expectHsb(accentColor(cover), 240, 0.8, 1.0);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ const QByteArray blueArt = encodedPicture(Qt::blue).toBase64();
 // callbacks fired and in what order.
 struct Fixture {
     ManualScheduler time;
-    NowPlaying model{time, time, BridgeCommandLine{}};
+    NowPlaying model{time, time};
     QStringList calls;
 
     Fixture() {
@@ -153,7 +153,7 @@ TEST(NowPlayingApply, WrongTypesLeaveEveryFieldAtItsDefault) {
     EXPECT_EQ(f.model.album(), "");
     EXPECT_EQ(f.model.duration(), 0);
     EXPECT_FALSE(f.model.isPlaying());
-    EXPECT_EQ(f.model.appBundle(), "");
+    EXPECT_EQ(f.model.playerBusName(), "");
     // A timestamp that is not a number means "now": the position is exactly the base, 0.
     EXPECT_EQ(f.model.elapsed(f.time.now() + 30), 0);
 }

@@ -1,151 +1,129 @@
 #include "Helpers.h"
 #include "core/nowplaying/NowPlaying.h"
+#include "platform/fake/FakeProcessStarter.h"
 #include "platform/fake/ManualScheduler.h"
-
-#include <cerrno>
-#include <csignal>
+#include "platform/fake/RecordingPlayerWindows.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A stand-in bridge: /bin/sh running `script` with the given file as $0.
-BridgeCommandLine shell(const QString& script, const QString& file) {
-    return {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, file}};
-}
+// The model with a stand-in bridge whose part the test plays, on virtual time.
+struct BridgeFixture {
+    ManualScheduler time;
+    FakeProcessStarter processes;
+    RecordingPlayerWindows players;
+    NowPlaying model{time, time,
+                     BridgeServices{.processes = &processes,
+                                    .commandLine = BridgeCommandLine{QStringLiteral("/usr/bin/perl"),
+                                                                     {QStringLiteral("nowplaying.pl")}},
+                                    .players = &players}};
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool processGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
-}
-
-bool waitUntilEnded(NowPlaying& model) {
-    return QTest::qWaitFor(
-        [&] { return model.process() && model.process()->state() == QProcess::NotRunning; }, 5000);
-}
+    std::shared_ptr<FakeProcessStarter::Child> bridge() const { return processes.last(); }
+    void end(ChildEnd how = ChildEnd::exited) const { bridge()->output.onEnded(how); }
+};
 
 TEST(NowPlayingBridge, CommandsReachTheBridgeAsLines) {
-    QTemporaryDir dir;
-    const QString received = dir.filePath("received");
-    ManualScheduler time;
-    NowPlaying model(time, time, shell(R"(exec cat > "$0")", received));
-    model.startBridge();
-    ASSERT_TRUE(model.process());
+    BridgeFixture f;
+    f.model.startBridge();
+    ASSERT_TRUE(f.bridge());
+    EXPECT_EQ(f.bridge()->program, "/usr/bin/perl");
 
     // The text for the bridge never follows the user's number format.
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    model.toggle();
-    model.seek(61.236);
-    model.next();
-    model.previous();
-    model.send(QStringLiteral("refresh"));
+    f.model.toggle();
+    f.model.seek(61.236);
+    f.model.next();
+    f.model.previous();
+    f.model.send(QStringLiteral("refresh"));
     QLocale::setDefault(previous);
 
-    const QByteArray expected = "toggle\nseek 61.24\nnext\nprev\nrefresh\n";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contents(received) == expected; }, 5000))
-        << contents(received).constData();
+    EXPECT_EQ(f.bridge()->writes.join(), "toggle\nseek 61.24\nnext\nprev\nrefresh\n");
 }
 
 TEST(NowPlayingBridge, SeekMovesThePositionAtOnce) {
     ManualScheduler time;
-    NowPlaying model(time, time, BridgeCommandLine{});
+    NowPlaying model(time, time);
     model.seek(42.5);
     time.advance(10);
     EXPECT_DOUBLE_EQ(model.elapsed(time.now()), 42.5) << "not playing, so the position stays";
 }
 
-TEST(NowPlayingBridge, KilledBridgeIsBackAfterTwoSecondsAndNeverAfterStopping) {
-    QTemporaryDir dir;
-    const QString starts = dir.filePath("starts");
-    ManualScheduler time;
-    NowPlaying model(time, time,
-                     shell(R"(echo started >> "$0"; echo '{"title":"Song","artist":"Band","playing":1}'; )"
-                           R"(exec cat > /dev/null)",
-                           starts));
-    model.startBridge();
-    ASSERT_TRUE(model.process());
-    const qint64 first = model.process()->processId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.title() == "Song"; }, 5000));
-
-    ::kill(static_cast<pid_t>(first), SIGKILL);
-    ASSERT_TRUE(waitUntilEnded(model));
-    time.advance(1.9);
-    EXPECT_EQ(model.process()->state(), QProcess::NotRunning);
-    EXPECT_EQ(model.title(), "Song") << "values outlive the bridge";
-
-    time.advance(0.1);
-    ASSERT_EQ(model.process()->state(), QProcess::Running);
-    const qint64 second = model.process()->processId();
-    EXPECT_NE(second, first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contents(starts) == "started\nstarted\n"; }, 5000));
-
-    model.stopBridge();
-    EXPECT_TRUE(model.stopped());
-    EXPECT_TRUE(processGone(second));
-    time.advance(60);
-    QTest::qWait(50);
-    EXPECT_EQ(model.process()->processId(), 0);
-    EXPECT_EQ(contents(starts), "started\nstarted\n");
+TEST(NowPlayingBridge, OutputBecomesRecordsAndOneBridgeRunsAtATime) {
+    BridgeFixture f;
+    f.model.startBridge();
+    f.model.startBridge();
+    EXPECT_EQ(f.processes.children.size(), 1u);
+    QSignalSpy applied(&f.model, &NowPlaying::positionChanged);
+    f.bridge()->output.onOutput(R"({"title":"So)");
+    f.bridge()->output.onOutput(R"(ng","artist":"Band","playing":1})"
+                                "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.count() == 1; }, 5000));
+    EXPECT_EQ(f.model.title(), "Song");
 }
 
-TEST(NowPlayingBridge, BridgeThatEndsByItselfIsRestartedEveryTwoSeconds) {
-    QTemporaryDir dir;
-    const QString starts = dir.filePath("starts");
-    ManualScheduler time;
-    NowPlaying model(time, time, shell(R"(echo started >> "$0"; exit 2)", starts));
-    model.startBridge();
-    for (int run = 1; run <= 3; ++run) {
-        ASSERT_TRUE(waitUntilEnded(model)) << run;
-        time.advance(2);
+TEST(NowPlayingBridge, EndedBridgeIsBackAfterTwoSecondsAndNeverAfterStopping) {
+    BridgeFixture f;
+    f.model.startBridge();
+    for (std::size_t run = 1; run <= 3; ++run) {
+        f.end();
+        EXPECT_FALSE(f.model.bridgeRunning());
+        f.time.advance(NowPlaying::restartDelay - 0.1);
+        EXPECT_EQ(f.processes.children.size(), run) << "not before the delay";
+        f.time.advance(0.1);
+        ASSERT_EQ(f.processes.children.size(), run + 1);
+        EXPECT_TRUE(f.model.bridgeRunning());
     }
-    ASSERT_TRUE(waitUntilEnded(model));
-    EXPECT_EQ(contents(starts), "started\nstarted\nstarted\nstarted\n");
+    f.bridge()->writes.clear();
+    f.model.next();
+    EXPECT_EQ(f.bridge()->writes.join(), "next\n") << "commands go to the new bridge";
+
+    f.model.stopBridge();
+    EXPECT_TRUE(f.model.stopped());
+    EXPECT_TRUE(f.bridge()->stopped);
+    f.end();
+    f.time.advance(60);
+    EXPECT_EQ(f.processes.children.size(), 4u);
+    EXPECT_FALSE(f.time.hasPending());
 }
 
-TEST(NowPlayingBridge, StoppingEndsEvenABridgeThatIgnoresTerminate) {
-    QTemporaryDir dir;
-    const QString trapped = dir.filePath("trapped");
-    ManualScheduler time;
-    NowPlaying model(time, time, shell(R"(trap '' TERM; : > "$0"; while :; do sleep 1; done)", trapped));
-    model.startBridge();
-    ASSERT_TRUE(model.process());
-    const qint64 pid = model.process()->processId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trapped); }, 5000));
-    model.stopBridge();
-    EXPECT_TRUE(processGone(pid));
+TEST(NowPlayingBridge, StoppingDuringTheRestartDelayCancelsTheRestart) {
+    BridgeFixture f;
+    f.model.startBridge();
+    f.end();
+    f.time.advance(1);
+    f.model.stopBridge();
+    f.time.advance(5);
+    EXPECT_EQ(f.processes.children.size(), 1u);
 }
 
-TEST(NowPlayingBridge, ReleasedModelLeavesNoBridgeBehind) {
+TEST(NowPlayingBridge, ReleasedModelStopsItsBridge) {
     ManualScheduler time;
-    qint64 pid = 0;
+    FakeProcessStarter processes;
     {
-        NowPlaying model(time, time, shell(R"(exec sleep 60)", {}));
+        NowPlaying model(
+            time, time,
+            BridgeServices{.processes = &processes, .commandLine = BridgeCommandLine{"bridge", {}}});
         model.startBridge();
-        ASSERT_TRUE(model.process());
-        pid = model.process()->processId();
     }
-    EXPECT_TRUE(processGone(pid));
-    time.advance(10);
+    ASSERT_TRUE(processes.last());
+    EXPECT_TRUE(processes.last()->stopped);
     EXPECT_FALSE(time.hasPending());
 }
 
 TEST(NowPlayingBridge, UnstartableBridgeIsNotRetried) {
-    ManualScheduler time;
-    NowPlaying model(time, time, BridgeCommandLine{QStringLiteral("/nonexistent/bridge"), {}});
-    model.startBridge();
-    EXPECT_EQ(model.process(), nullptr);
-    EXPECT_FALSE(time.hasPending());
-    model.toggle(); // nothing to write to; must not fail
+    BridgeFixture f;
+    f.model.startBridge();
+    f.end(ChildEnd::failedToStart);
+    EXPECT_FALSE(f.model.bridgeRunning());
+    EXPECT_FALSE(f.time.hasPending());
+    f.model.toggle(); // nothing to write to; must not fail
+    EXPECT_TRUE(f.bridge()->writes.isEmpty());
 }
 
 TEST(NowPlayingBridge, BridgeIsFoundOnlyWithBothResourceFiles) {
@@ -162,9 +140,10 @@ TEST(NowPlayingBridge, BridgeIsFoundOnlyWithBothResourceFiles) {
               QStringList({dir.filePath("nowplaying.pl"), dir.filePath("libtobrinnp.so")}));
 
     ManualScheduler time;
-    NowPlaying missing(time, time, dir.filePath("elsewhere"));
+    FakeProcessStarter processes;
+    NowPlaying missing(time, time, BridgeServices{.processes = &processes, .commandLine = std::nullopt});
     missing.startBridge();
-    EXPECT_EQ(missing.process(), nullptr);
+    EXPECT_TRUE(processes.children.empty());
     EXPECT_FALSE(time.hasPending());
 }
 
@@ -186,6 +165,17 @@ TEST(NowPlayingBridge, OnlyMprisPlayerNamesAreRaised) {
     for (const auto& [name, valid] : names)
         EXPECT_EQ(NowPlaying::isPlayerBusName(QString::fromLatin1(name)), valid) << name;
     EXPECT_FALSE(NowPlaying::isPlayerBusName("org.mpris.MediaPlayer2." + QString(240, 'a')));
+
+    BridgeFixture f;
+    f.model.openPlayer();
+    ASSERT_TRUE(feed(f.model, R"({"title":"Song","bundle":"org.freedesktop.DBus"})"
+                              "\n"));
+    f.model.openPlayer();
+    EXPECT_TRUE(f.players.raised.isEmpty());
+    ASSERT_TRUE(feed(f.model, R"({"title":"Song","bundle":"org.mpris.MediaPlayer2.vlc"})"
+                              "\n"));
+    f.model.openPlayer();
+    EXPECT_EQ(f.players.raised, QStringList{"org.mpris.MediaPlayer2.vlc"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/nowplaying/NowPlaying.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/linux/MprisPlayerWindows.h"
+#include "platform/linux/QProcessStarter.h"
 #include "platform/linux/SystemClock.h"
 
 #include <cerrno>
@@ -59,16 +61,23 @@ TEST(NowPlayingIntegration, FollowsTheFakePlayerThroughTheRealBridge) {
 
     SystemClock clock;
     ManualScheduler restarts;
-    NowPlaying model(clock, restarts, bridgeDir);
+    QProcessStarter processes;
+    std::vector<qint64> bridges;
+    processes.onStarted = [&](qint64 pid) { bridges.push_back(pid); };
+    MprisPlayerWindows players;
+    NowPlaying model(clock, restarts,
+                     BridgeServices{.processes = &processes,
+                                    .commandLine = NowPlaying::bridgeIn(bridgeDir),
+                                    .players = &players});
     model.startBridge();
-    ASSERT_TRUE(model.process());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridges.size() == 1; }, 5000));
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return model.title() == "Integration Song" && !model.artwork().isNull(); }, 10000));
     EXPECT_EQ(model.artist(), "The, Testers");
     EXPECT_EQ(model.duration(), 200);
     EXPECT_TRUE(model.isPlaying());
-    EXPECT_EQ(model.appBundle(), "org.mpris.MediaPlayer2.tobrintest");
+    EXPECT_EQ(model.playerBusName(), "org.mpris.MediaPlayer2.tobrintest");
     EXPECT_EQ(model.artwork().size(), QSize(17, 17));
     EXPECT_TRUE(model.artTint());
     const double position = model.elapsed(clock.now());
@@ -89,17 +98,20 @@ TEST(NowPlayingIntegration, FollowsTheFakePlayerThroughTheRealBridge) {
     EXPECT_TRUE(player.waitFor("call Raise"));
 
     // A bridge killed outright comes back after the restart delay with the same song.
-    const qint64 first = model.process()->processId();
+    const qint64 first = bridges.front();
     ::kill(static_cast<pid_t>(first), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.process()->state() == QProcess::NotRunning; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.bridgeRunning(); }, 5000));
     restarts.advance(NowPlaying::restartDelay);
-    ASSERT_EQ(model.process()->state(), QProcess::Running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridges.size() == 2; }, 5000));
     records.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records.count() > 0; }, 10000));
     EXPECT_EQ(model.title(), "Fake Song 2");
 
-    const qint64 second = model.process()->processId();
+    const qint64 second = bridges.back();
+    EXPECT_NE(second, first);
     model.stopBridge();
+    // The bridge ends on SIGTERM; nothing waits for it, so this polls until it is reaped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.bridgeRunning(); }, 5000));
     EXPECT_TRUE(::kill(static_cast<pid_t>(second), 0) == -1 && errno == ESRCH);
 }
 

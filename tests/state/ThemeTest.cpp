@@ -19,7 +19,7 @@ TEST(ThemeTest, AccentsInSettingsOrder) {
 TEST(ThemeTest, TabRawValuesInBarOrder) {
     QStringList raw;
     for (Tab tab : allTabs)
-        raw << tabRawValue(tab);
+        raw << tabName(tab);
     EXPECT_EQ(raw, QStringList({"home", "lyrics", "timer", "notes", "clean", "stats", "mirror", "settings"}));
 }
 

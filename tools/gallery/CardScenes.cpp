@@ -1,6 +1,7 @@
 #include "CardScenes.h"
 
 #include "core/Models.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "ui/notch/NotchRootView.h"
@@ -49,9 +50,17 @@ QByteArray coverPng() {
 }
 
 struct Lab {
+    explicit Lab(const QUrl& lyricsAddress)
+        : models(ModelServices{.clock = clock,
+                               .scheduler = clock,
+                               .settings = settings,
+                               .keyLock = &keyLock.services,
+                               .lyricsAddress = lyricsAddress}) {}
+
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{clock, clock, settings, nullptr, {}, {}}};
+    FakeKeyLockPlatform keyLock;
+    Models models;
 
     // A bridge record, as the real bridge would write it, applied before this returns.
     void play(const QString& title, double duration, double elapsed, bool playing = true, bool cover = true) {
@@ -158,8 +167,8 @@ const std::vector<Scene>& scenes() {
     return all;
 }
 
-QImage render(const Scene& scene) {
-    Lab lab;
+QImage render(const Scene& scene, const QUrl& lyricsAddress) {
+    Lab lab(lyricsAddress);
     NotchRootView root(lab.models);
     root.setClock(&lab.clock);
     auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
@@ -191,14 +200,14 @@ QImage render(const Scene& scene) {
 
 } // namespace
 
-int writeCardScenes(const QDir& out, const QStringList& wanted) {
+int writeCardScenes(const QDir& out, const QStringList& wanted, const QUrl& lyricsAddress) {
     int written = 0;
     for (const Scene& scene : scenes()) {
         const QString name = QString::fromLatin1(scene.name);
         if (!wanted.isEmpty() && !wanted.contains(name))
             continue;
         const QString path = out.filePath(name + QStringLiteral(".png"));
-        if (!render(scene).save(path)) {
+        if (!render(scene, lyricsAddress).save(path)) {
             std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
             return -1;
         }

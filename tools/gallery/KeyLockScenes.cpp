@@ -1,7 +1,7 @@
 #include "KeyLockScenes.h"
 
 #include "core/keylock/KeyboardLock.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"
@@ -16,22 +16,15 @@
 
 namespace {
 
-struct Lab {
+struct Lab : FakeKeyLockPlatform {
     ManualScheduler clock;
-    FakeProcessStarter processes;
-    FakeKeyCovers covers;
-    FakeKeyMonitor keys;
-    FakeSessionEvents session;
-    FakeDisplayInhibitor display;
-    FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock{clock, clock, &services};
 
     // Locked for a minute, 18 seconds in, with some keys pressed.
     void lockWithPresses(int presses) {
         lock.lock(60);
         for (int i = 0; i < presses; ++i)
-            keys.send(KeyEventKind::press);
+            keyMonitor.send(KeyEventKind::press);
         clock.advance(18);
     }
 };

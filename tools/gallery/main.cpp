@@ -7,9 +7,9 @@
 #include "CardScenes.h"
 #include "KeyLockScenes.h"
 #include "core/Models.h"
+#include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
-#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/widgets/Fonts.h"
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -49,14 +50,31 @@ QImage sampleCover() {
     return image;
 }
 
-MusicValues sampleSong(bool playing = true) {
-    MusicValues music;
-    music.title = QStringLiteral("Harbour Lights");
-    music.artist = QStringLiteral("The Lantern Choir");
-    music.artwork = sampleCover();
-    music.isPlaying = playing;
-    music.artTint = QColor(246, 150, 84);
-    return music;
+// Hands the sample song to now playing as the bridge would report it, and
+// waits until the model has applied it.
+void playSample(Models& models, bool playing = true) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    sampleCover().save(&buffer, "PNG");
+    QJsonObject record;
+    record.insert(QStringLiteral("title"), QStringLiteral("Harbour Lights"));
+    record.insert(QStringLiteral("artist"), QStringLiteral("The Lantern Choir"));
+    record.insert(QStringLiteral("album"), QStringLiteral("Paper Harbour"));
+    record.insert(QStringLiteral("duration"), 244);
+    record.insert(QStringLiteral("playing"), playing ? 1 : 0);
+    record.insert(QStringLiteral("artKey"), QStringLiteral("Harbour Lights|The Lantern Choir"));
+    record.insert(QStringLiteral("art"), QString::fromLatin1(png.toBase64()));
+    bool applied = false;
+    QObject context;
+    QObject::connect(&models.music, &NowPlaying::positionChanged, &context, [&applied] { applied = true; });
+    models.music.receive(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+    QElapsedTimer waited;
+    waited.start();
+    while (!applied && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!applied)
+        std::fprintf(stderr, "gallery: the sample song was not applied\n");
 }
 
 // Invented words for the invented sample song, one line every six seconds,
@@ -100,7 +118,7 @@ public:
                 answer(socket);
         });
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
 
 private:
     static void answer(QTcpSocket* socket) {
@@ -145,7 +163,7 @@ void waitForSyncedLyrics(const Models& models) {
 
 struct Scene {
     const char* name;
-    std::function<void(Models&, NotchInputs&, ManualScheduler&)> setUp;
+    std::function<void(Models&, ManualScheduler&)> setUp;
     // For pictures in the middle of an animation: a change made once the
     // set-up has come to rest, and how long the springs run after it.
     std::function<void(Models&)> change = nullptr;
@@ -154,106 +172,96 @@ struct Scene {
 
 const std::vector<Scene>& scenes() {
     static const std::vector<Scene> all{
-        {"bare", [](Models&, NotchInputs&, ManualScheduler&) {}},
-        {"volume",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::volume(0.62f, false), 60); }},
-        {"volume-muted",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::volume(0.5f, true), 60); }},
+        {"bare", [](Models&, ManualScheduler&) {}},
+        {"volume", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::volume(0.62f, false), 60); }},
+        {"volume-muted", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::volume(0.5f, true), 60); }},
         {"battery-plugged",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::battery(57, true), 60); }},
+         [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::battery(57, true), 60); }},
         {"battery-unplugged",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::battery(57, false), 60); }},
-        {"low-battery",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::lowBattery(9), 60); }},
-        {"capslock-on",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::capsLock(true), 60); }},
-        {"capslock-off",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::capsLock(false), 60); }},
+         [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::battery(57, false), 60); }},
+        {"low-battery", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::lowBattery(9), 60); }},
+        {"capslock-on", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::capsLock(true), 60); }},
+        {"capslock-off", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::capsLock(false), 60); }},
         {"device",
-         [](Models& m, NotchInputs&, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              m.state.showPeek(Peek::device(QStringLiteral("AirPods Pro")), 60);
          }},
         {"meeting",
-         [](Models& m, NotchInputs&, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              m.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 60);
          }},
         {"focus-break",
-         [](Models& m, NotchInputs&, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              m.timer.startFocus(TimerModel::workLength);
              m.state.showPeek(Peek::focus(true), 60);
          }},
         {"focus-work",
-         [](Models& m, NotchInputs&, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              m.timer.startFocus(TimerModel::workLength);
              m.state.showPeek(Peek::focus(false), 60);
          }},
         {"download",
-         [](Models& m, NotchInputs&, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              m.state.showPeek(Peek::download(QStringLiteral("quarterly-report-final-revised-2026-draft.pdf")),
                               60);
          }},
-        {"updated", [](Models& m, NotchInputs&,
-                       ManualScheduler&) { m.state.showPeek(Peek::updated(QStringLiteral("1.4.2")), 60); }},
+        {"updated",
+         [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::updated(QStringLiteral("1.4.2")), 60); }},
         {"track",
-         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
-             inputs.setSampleMusic(sampleSong());
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
              m.state.showPeek(Peek::track(), 60);
          }},
-        {"timer-done",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
-        {"keys-back",
-         [](Models& m, NotchInputs&, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
-        {"music",
-         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); }},
+        {"timer-done", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
+        {"keys-back", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
+        {"music", [](Models& m, ManualScheduler&) { playSample(m); }},
         {"music-paused-song",
-         [](Models&, NotchInputs& inputs, ManualScheduler&) {
+         [](Models& m, ManualScheduler&) {
              // A paused song is not live: the notch goes back to its bare shape.
-             inputs.setSampleMusic(sampleSong(false));
+             playSample(m, false);
          }},
         {"music-timer",
-         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
-             inputs.setSampleMusic(sampleSong());
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
              m.timer.start(12 * 60 + 34);
          }},
         {"music-paused-timer",
-         [](Models& m, NotchInputs& inputs, ManualScheduler& clock) {
-             inputs.setSampleMusic(sampleSong());
+         [](Models& m, ManualScheduler& clock) {
+             playSample(m);
              m.timer.start(5 * 60);
              clock.advance(83);
              m.timer.pause();
          }},
-        {"timer", [](Models& m, NotchInputs&, ManualScheduler&) { m.timer.start(25 * 60); }},
+        {"timer", [](Models& m, ManualScheduler&) { m.timer.start(25 * 60); }},
         {"keyboard-locked",
-         [](Models&, NotchInputs& inputs, ManualScheduler& clock) {
-             inputs.setSampleMusic(sampleSong());
-             inputs.setSampleKeys(KeysValues{true, clock.now() + 42});
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.keys.lock(42);
          }},
         {"track-while-locked",
-         [](Models& m, NotchInputs& inputs, ManualScheduler& clock) {
-             inputs.setSampleMusic(sampleSong());
-             inputs.setSampleKeys(KeysValues{true, clock.now() + 42});
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.keys.lock(42);
              m.state.showPeek(Peek::track(), 60);
          }},
         {"lyric",
-         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
-             inputs.setSampleMusic(sampleSong());
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
              m.state.setLyricsOn(true);
              m.state.setLyricsBelow(true);
              m.lyrics.load(QStringLiteral("Harbour Lights"), QStringLiteral("The Lantern Choir"), {}, 221);
              waitForSyncedLyrics(m);
          }},
-        {"open", [](Models& m, NotchInputs&, ManualScheduler&) { m.state.open(); }},
-        {"opening",
-         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
-         [](Models& m) { m.state.open(); }, 0.12},
+        {"open", [](Models& m, ManualScheduler&) { m.state.open(); }},
+        {"opening", [](Models& m, ManualScheduler&) { playSample(m); }, [](Models& m) { m.state.open(); },
+         0.12},
         {"closing",
-         [](Models& m, NotchInputs& inputs, ManualScheduler&) {
-             inputs.setSampleMusic(sampleSong());
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
              m.state.open();
          },
          [](Models& m) { m.state.close(); }, 0.1},
-        {"peek-growing",
-         [](Models&, NotchInputs& inputs, ManualScheduler&) { inputs.setSampleMusic(sampleSong()); },
+        {"peek-growing", [](Models& m, ManualScheduler&) { playSample(m); },
          [](Models& m) {
              m.state.showPeek(Peek::meeting(QStringLiteral("Standup"), QStringLiteral("In 5 min")), 60);
          },
@@ -270,16 +278,21 @@ void paintBackdrop(QPainter& painter, const QRectF& area) {
     painter.fillRect(area, sky);
 }
 
-QImage render(const Scene& scene) {
+QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models(ModelServices{clock, clock, settings, nullptr, {}, {}});
+    FakeKeyLockPlatform keyLock;
+    Models models(ModelServices{.clock = clock,
+                                .scheduler = clock,
+                                .settings = settings,
+                                .keyLock = &keyLock.services,
+                                .lyricsAddress = lyricsAddress});
     NotchRootView root(models);
     root.setClock(&clock);
     // Shown on the offscreen screen, so that views which look things up as
     // they appear (the lyric line) do so.
     root.show();
-    scene.setUp(models, root.inputs(), clock);
+    scene.setUp(models, clock);
     root.finishAnimations();
     if (scene.change) {
         scene.change(models);
@@ -309,7 +322,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Fonts::load();
     LoopbackLyrics lyricsService;
-    qputenv("TOBRIN_LRCLIB_URL", lyricsService.address().toUtf8());
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: gallery OUTDIR [NAME...]\nstates:");
@@ -331,13 +343,13 @@ int main(int argc, char** argv) {
         if (!wanted.isEmpty() && !wanted.contains(name))
             continue;
         const QString path = out.filePath(name + QStringLiteral(".png"));
-        if (!render(scene).save(path)) {
+        if (!render(scene, lyricsService.address()).save(path)) {
             std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
             return 1;
         }
         ++written;
     }
-    const int cardScenes = writeCardScenes(out, wanted);
+    const int cardScenes = writeCardScenes(out, wanted, lyricsService.address());
     if (cardScenes < 0)
         return 1;
     written += cardScenes;

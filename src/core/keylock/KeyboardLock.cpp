@@ -59,13 +59,15 @@ double KeyboardLock::remaining(Instant at) const {
     return std::max(0.0, *m_end - at);
 }
 
-QString KeyboardLock::helperScript() {
-    return QStringLiteral("while read -r -t 5 line; do [ \"$line\" = done ] && exit 0; done\n"
-                          "[ \"$(ps -o ppid= -p $$ | tr -d ' ')\" = \"$1\" ] && kill -9 \"$1\"");
+QString KeyboardLock::helperScript(double silenceLimit) {
+    return QStringLiteral("while read -r -t %1 line; do [ \"$line\" = done ] && exit 0; done\n"
+                          "[ \"$(ps -o ppid= -p $$ | tr -d ' ')\" = \"$1\" ] && kill -9 \"$1\"")
+        .arg(QString::number(silenceLimit));
 }
 
-QStringList KeyboardLock::helperArguments(qint64 parentPid) {
-    return {QStringLiteral("-c"), helperScript(), QStringLiteral("tobrin-keys"), QString::number(parentPid)};
+QStringList KeyboardLock::helperArguments(qint64 parentPid, double silenceLimit) {
+    return {QStringLiteral("-c"), helperScript(silenceLimit), QStringLiteral("tobrin-keys"),
+            QString::number(parentPid)};
 }
 
 void KeyboardLock::lock(double seconds) {
@@ -98,7 +100,7 @@ void KeyboardLock::lock(double seconds) {
     m_coversShown = true;
 
     QPointer<KeyboardLock> self(this);
-    m_services->keys.install(
+    m_services->keyMonitor.install(
         [self](KeyEventKind kind, bool autoRepeat) { return self && self->consume(kind, autoRepeat); });
 
     takeFocus();
@@ -115,7 +117,7 @@ void KeyboardLock::unlock() {
     m_end.reset();
     m_total = 0;
     m_tick.cancel();
-    m_services->keys.remove();
+    m_services->keyMonitor.remove();
     // Hiding the covers also gives the keyboard back to everyone else.
     m_services->covers.hide();
     m_coversShown = false;
@@ -138,8 +140,9 @@ void KeyboardLock::unlock() {
 bool KeyboardLock::startWatcher() {
     if (!m_services)
         return false;
-    m_watcher = m_services->processes.start(QStringLiteral("/bin/bash"),
-                                            helperArguments(QCoreApplication::applicationPid()));
+    m_watcher = m_services->processes.start(
+        QStringLiteral("/bin/bash"),
+        helperArguments(QCoreApplication::applicationPid(), m_helperSilenceLimit));
     return m_watcher != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/KeyLockServices.h"
 #include "platform/KeyMonitor.h"
 #include "platform/Scheduler.h"
 
@@ -14,22 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-class ActiveWindow;
-class DisplayInhibitor;
-class KeyCovers;
 class PipedProcess;
-class ProcessStarter;
-class SessionEvents;
-
-// Everything outside the process that a keyboard lock works with.
-struct KeyLockServices {
-    ProcessStarter& processes;
-    KeyCovers& covers;
-    KeyMonitor& keys;
-    SessionEvents& session;
-    DisplayInhibitor& display;
-    ActiveWindow& activeWindow;
-};
 
 // Locks the keyboard for a short while so the user can wipe it: covers fill
 // every screen, key presses are swallowed and counted, and the pointer keeps
@@ -42,6 +28,8 @@ public:
     static constexpr double shortestLock = 1;
     static constexpr double longestLock = 300;
     static constexpr double heartbeatPeriod = 0.5;
+    // How long the helper waits for a heartbeat before it takes us for hung.
+    static constexpr double helperSilenceLimit = 5;
 
     // Without services every lock is refused as if the helper could not start.
     KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
@@ -61,10 +49,14 @@ public:
     void lock(double seconds);
     void unlock();
 
+    // Only the helper's own tests shorten its wait, so they need not sit
+    // through the full limit; it applies from the next lock.
+    void setHelperSilenceLimit(double seconds) { m_helperSilenceLimit = seconds; }
+
     // The watchdog the lock runs beside the application: bash with this script,
     // named "tobrin-keys", given our process id.
-    static QString helperScript();
-    static QStringList helperArguments(qint64 parentPid);
+    static QString helperScript(double silenceLimit);
+    static QStringList helperArguments(qint64 parentPid, double silenceLimit);
 
     std::function<void()> onLock;
     std::function<void()> onUnlock;
@@ -84,6 +76,7 @@ private:
     Clock& m_clock;
     Scheduler& m_scheduler;
     const KeyLockServices* m_services;
+    double m_helperSilenceLimit = helperSilenceLimit;
 
     std::optional<Instant> m_end;
     double m_total = 0;

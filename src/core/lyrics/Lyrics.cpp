@@ -40,11 +40,9 @@ template <typename Work, typename Then> void offMainThread(Lyrics* model, Work w
 
 } // namespace
 
-LyricsConfig LyricsConfig::standard(const QString& version) {
+LyricsConfig LyricsConfig::standard(const QString& version, const QUrl& address) {
     LyricsConfig config;
-    const QByteArray override = qgetenv("TOBRIN_LRCLIB_URL");
-    config.baseAddress =
-        QUrl(override.isEmpty() ? QStringLiteral(TOBRIN_LRCLIB_DEFAULT_URL) : QString::fromUtf8(override));
+    config.baseAddress = address.isEmpty() ? QUrl(QStringLiteral(TOBRIN_LRCLIB_DEFAULT_URL)) : address;
     const QString name = version.isEmpty() ? QStringLiteral("1") : version;
     config.userAgent = QStringLiteral("Tobrin %1 (%2)").arg(name, MakerSite::baseAddress()).toUtf8();
     return config;

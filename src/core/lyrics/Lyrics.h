@@ -26,10 +26,10 @@ struct LyricsConfig {
     QByteArray userAgent;
     double timeout = 8;
 
-    // The public service, or the address in TOBRIN_LRCLIB_URL when that is set
-    // (tests and development point it at a local server); the User-Agent names
-    // this version and the maker's site.
-    static LyricsConfig standard(const QString& version);
+    // The service at `address`, or the public one when that is empty (tests
+    // and development point it at a local server); the User-Agent names this
+    // version and the maker's site.
+    static LyricsConfig standard(const QString& version, const QUrl& address = {});
     // The service's name as the texts show it.
     static QString serviceName();
 };

@@ -1,4 +1,4 @@
-#include "NowPlaying.h"
+#include "AccentColor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ Hsb toHsb(double r, double g, double b) {
 
 } // namespace
 
-std::optional<QColor> NowPlaying::accentColor(const QImage& picture) {
+std::optional<QColor> accentColor(const QImage& picture) {
     if (picture.isNull())
         return std::nullopt;
     // A premultiplied bitmap makes transparent parts count as black, so a cover

@@ -1,6 +1,6 @@
 #include "BridgeReader.h"
 
-#include "core/nowplaying/NowPlaying.h"
+#include "core/nowplaying/AccentColor.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -28,7 +28,7 @@ std::vector<BridgeRecord> BridgeReader::consume(const QByteArray& bytes) {
         if (art.isString()) {
             record.image = decodeArtwork(art.toString().toLatin1());
             if (!record.image.isNull())
-                record.tint = NowPlaying::accentColor(record.image);
+                record.tint = accentColor(record.image);
         }
         records.push_back(std::move(record));
     }

@@ -2,16 +2,16 @@
 
 #include "core/nowplaying/BridgeReader.h"
 #include "platform/Log.h"
+#include "platform/PlayerWindows.h"
+#include "platform/ProcessStarter.h"
 
 #include <cmath>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QLoggingCategory>
-#include <QProcess>
+#include <QPointer>
 #include <QRegularExpression>
 
 // Off unless asked for: QT_LOGGING_RULES="tobrin.nowplaying.debug=true".
@@ -42,18 +42,13 @@ std::optional<BridgeCommandLine> NowPlaying::bridgeIn(const QString& resourcesDi
     return BridgeCommandLine{QStringLiteral("/usr/bin/perl"), {script, library}};
 }
 
-NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, QString resourcesDir, QObject* parent)
-    : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_resourcesDir(std::move(resourcesDir)),
+NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, BridgeServices services, QObject* parent)
+    : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_services(std::move(services)),
       m_stamp(clock.now()), m_reader(std::make_unique<BridgeReader>()) {
     m_readerThread.setObjectName(QStringLiteral("tobrin.nowplaying.read"));
     m_readerContext = new QObject;
     m_readerContext->moveToThread(&m_readerThread);
     m_readerThread.start();
-}
-
-NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, BridgeCommandLine bridge, QObject* parent)
-    : NowPlaying(clock, scheduler, QString(), parent) {
-    m_standIn = std::move(bridge);
 }
 
 NowPlaying::~NowPlaying() {
@@ -62,67 +57,43 @@ NowPlaying::~NowPlaying() {
     m_readerThread.wait();
     delete m_readerContext;
     m_stopped = true;
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    // Dropping the handle stops the child.
+    m_process.reset();
 }
 
 void NowPlaying::startBridge() {
     // One bridge at a time: a second one would fight the first over the records.
-    if (m_stopped || (m_process && m_process->state() != QProcess::NotRunning))
+    if (m_stopped || m_running || !m_services.processes || !m_services.commandLine)
         return;
-    const std::optional<BridgeCommandLine> bridge = m_standIn ? m_standIn : bridgeIn(m_resourcesDir);
-    if (!bridge)
-        return;
-
-    auto* process = new QProcess(this);
-    process->setProgram(bridge->program);
-    process->setArguments(bridge->arguments);
-    process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, &QProcess::readyReadStandardOutput, this, &NowPlaying::readOutput);
-    connect(process, &QProcess::finished, this, &NowPlaying::bridgeEnded);
-    process->start();
-    if (!process->waitForStarted()) {
-        systemLog(QStringLiteral("could not start the now-playing bridge: ") + process->errorString());
-        process->deleteLater();
-        return;
-    }
-    if (m_process)
-        m_process->deleteLater();
-    m_process = process;
+    QPointer<NowPlaying> self(this);
+    ChildOutput output;
+    output.onOutput = [self](const QByteArray& bytes) {
+        if (self)
+            self->receive(bytes);
+    };
+    output.onEnded = [self](ChildEnd end) {
+        if (self)
+            self->bridgeEnded(end);
+    };
+    m_running = true;
+    m_process = m_services.processes->startReading(m_services.commandLine->program,
+                                                   m_services.commandLine->arguments, std::move(output));
 }
 
 void NowPlaying::stopBridge() {
     m_stopped = true;
     m_restart.cancel();
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    m_process->closeWriteChannel();
-    m_process->terminate();
-    // Quitting must not leave a bridge behind, even one that ignores SIGTERM.
-    if (!m_process->waitForFinished(1000)) {
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    if (m_process)
+        m_process->stop();
 }
 
-void NowPlaying::readOutput() {
-    auto* process = qobject_cast<QProcess*>(sender());
-    if (!process)
+void NowPlaying::bridgeEnded(ChildEnd end) {
+    m_running = false;
+    if (end == ChildEnd::failedToStart) {
+        // A bridge that cannot start will not start two seconds later either.
+        systemLog(QStringLiteral("could not start the now-playing bridge: ") +
+                  m_services.commandLine->program);
         return;
-    const QByteArray bytes = process->readAllStandardOutput();
-    if (!bytes.isEmpty())
-        receive(bytes);
-}
-
-void NowPlaying::bridgeEnded() {
-    // Output still in the pipe belongs to the records of the bridge that ended.
-    if (auto* process = qobject_cast<QProcess*>(sender())) {
-        const QByteArray rest = process->readAllStandardOutput();
-        if (!rest.isEmpty())
-            receive(rest);
     }
     if (m_stopped)
         return;
@@ -167,7 +138,7 @@ void NowPlaying::apply(const BridgeRecord& record) {
     const QJsonValue playing = fields.value(QLatin1String("playing"));
     assign(m_isPlaying, playing.isDouble() ? playing.toDouble() != 0 : m_rate > 0,
            &NowPlaying::isPlayingChanged);
-    assign(m_appBundle, stringField(fields, "bundle"), &NowPlaying::appBundleChanged);
+    assign(m_playerBusName, stringField(fields, "bundle"), &NowPlaying::playerBusNameChanged);
 
     const QString newArtKey = stringField(fields, "artKey");
     if (!record.image.isNull()) {
@@ -186,7 +157,7 @@ void NowPlaying::apply(const BridgeRecord& record) {
                                      << m_artwork.size() << ", tint "
                                      << (m_artTint ? m_artTint->name(QColor::HexArgb)
                                                    : QStringLiteral("none"))
-                                     << ", player " << m_appBundle;
+                                     << ", player " << m_playerBusName;
 
     if (identityChanged) {
         if (onIdentityChange)
@@ -209,7 +180,7 @@ double NowPlaying::elapsed(Instant at) const {
 }
 
 void NowPlaying::send(const QString& command) {
-    if (!m_process || m_process->state() != QProcess::Running)
+    if (!m_process || !m_running)
         return;
     m_process->write((command + QLatin1Char('\n')).toUtf8());
 }
@@ -249,11 +220,7 @@ bool NowPlaying::isPlayerBusName(const QString& name) {
 }
 
 void NowPlaying::openPlayer() {
-    if (m_appBundle.isEmpty() || !isPlayerBusName(m_appBundle))
+    if (!m_services.players || !isPlayerBusName(m_playerBusName))
         return;
-    QDBusMessage raise =
-        QDBusMessage::createMethodCall(m_appBundle, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                       QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
-    raise.setAutoStartService(false);
-    QDBusConnection::sessionBus().send(raise);
+    m_services.players->raise(m_playerBusName);
 }

@@ -15,13 +15,25 @@
 #include <QThread>
 
 class BridgeReader;
-class QProcess;
+class PipedProcess;
+class PlayerWindows;
+class ProcessStarter;
+enum class ChildEnd;
 struct BridgeRecord;
 
 // How to start the bridge process.
 struct BridgeCommandLine {
     QString program;
     QStringList arguments;
+};
+
+// What now playing needs from outside: a way to start the bridge child and
+// the command line to start, and a way to raise the player's window. Without
+// a starter or a command line there is no bridge (tests of the records alone).
+struct BridgeServices {
+    ProcessStarter* processes = nullptr;
+    std::optional<BridgeCommandLine> commandLine;
+    PlayerWindows* players = nullptr;
 };
 
 // The song the desktop is playing, as the bridge process reports it. Keeps the
@@ -39,7 +51,7 @@ class NowPlaying final : public QObject {
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QImage artwork READ artwork NOTIFY artworkChanged)
-    Q_PROPERTY(QString appBundle READ appBundle NOTIFY appBundleChanged)
+    Q_PROPERTY(QString playerBusName READ playerBusName NOTIFY playerBusNameChanged)
 
 public:
     static constexpr double restartDelay = 2.0;
@@ -48,9 +60,7 @@ public:
     // resources folder. Nothing when the folder or either file is missing.
     static std::optional<BridgeCommandLine> bridgeIn(const QString& resourcesDir);
 
-    NowPlaying(Clock& clock, Scheduler& scheduler, QString resourcesDir, QObject* parent = nullptr);
-    // Runs another program in the bridge's place (tests use small scripts).
-    NowPlaying(Clock& clock, Scheduler& scheduler, BridgeCommandLine bridge, QObject* parent = nullptr);
+    NowPlaying(Clock& clock, Scheduler& scheduler, BridgeServices services = {}, QObject* parent = nullptr);
     ~NowPlaying() override;
 
     QString title() const { return m_title; }
@@ -63,17 +73,18 @@ public:
     // The album colour of the cover; changes together with the artwork.
     std::optional<QColor> artTint() const { return m_artTint; }
     // The MPRIS bus name of the player that owns now playing.
-    QString appBundle() const { return m_appBundle; }
+    QString playerBusName() const { return m_playerBusName; }
 
     // The playback position at an instant, extrapolated from the last record.
     double elapsed(Instant at) const;
 
     void startBridge();
-    // Application exit: no restart from here on, and the bridge process ends.
+    // Application exit: no restart from here on, and the bridge process is
+    // asked to end (and killed shortly after if it does not); nothing waits for it.
     void stopBridge();
     bool stopped() const { return m_stopped; }
-    // The running bridge, if any.
-    QProcess* process() const { return m_process; }
+    // Whether a bridge child has been started and not yet reported its end.
+    bool bridgeRunning() const { return m_running; }
 
     void toggle();
     void seek(double seconds);
@@ -84,10 +95,6 @@ public:
 
     // Bytes exactly as the bridge wrote them; lines may be split anywhere.
     void receive(const QByteArray& bytes);
-
-    // Reduces a picture to one colour that reads well on black: near-white for
-    // grey covers, otherwise the cover's hue, medium-saturated and bright.
-    static std::optional<QColor> accentColor(const QImage& picture);
 
     // Whether a bus name may be asked to raise its player window.
     static bool isPlayerBusName(const QString& name);
@@ -104,21 +111,19 @@ signals:
     void isPlayingChanged();
     // Both the artwork and its tint.
     void artworkChanged();
-    void appBundleChanged();
+    void playerBusNameChanged();
     // Base, stamp or rate of the position changed; anything showing the
     // position should redraw. Emitted for every record applied.
     void positionChanged();
 
 private:
     void apply(const BridgeRecord& record);
-    void readOutput();
-    void bridgeEnded();
+    void bridgeEnded(ChildEnd end);
     template <typename T> void assign(T& field, const T& value, void (NowPlaying::*changed)());
 
     Clock& m_clock;
     Scheduler& m_scheduler;
-    QString m_resourcesDir;
-    std::optional<BridgeCommandLine> m_standIn;
+    BridgeServices m_services;
 
     QString m_title;
     QString m_artist;
@@ -127,13 +132,14 @@ private:
     bool m_isPlaying = false;
     QImage m_artwork;
     std::optional<QColor> m_artTint;
-    QString m_appBundle;
+    QString m_playerBusName;
 
     double m_elapsedBase = 0;
     Instant m_stamp = 0;
     double m_rate = 0;
     QString m_artKey;
-    QProcess* m_process = nullptr;
+    std::unique_ptr<PipedProcess> m_process;
+    bool m_running = false;
     bool m_stopped = false;
     TaskHandle m_restart;
 

@@ -4,142 +4,64 @@
 
 #include <algorithm>
 
+#include <QMetaMethod>
+#include <QMetaProperty>
+
 NotchState::NotchState(SettingsStore& store, Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_defaults(store), m_scheduler(scheduler) {
-    m_defaults.registerDefaults({
-        {QStringLiteral("hoverOpens"), true},
-        {QStringLiteral("haptics"), true},
-        {QStringLiteral("rememberTab"), false},
-        {QStringLiteral("showMenuIcon"), true},
-        {QStringLiteral("showMusic"), true},
-        {QStringLiteral("lyricsOn"), false},
-        {QStringLiteral("lyricsBelow"), false},
-        {QStringLiteral("artColor"), true},
-        {QStringLiteral("showVolume"), true},
-        {QStringLiteral("showPower"), true},
-        {QStringLiteral("showDevices"), true},
-        {QStringLiteral("showCapsLock"), true},
-        {QStringLiteral("timerSound"), true},
-        {QStringLiteral("accentName"), QStringLiteral("Amber")},
-        {QStringLiteral("lockScreenMusic"), true},
-        {QStringLiteral("meetingAlerts"), true},
-        {QStringLiteral("downloadAlerts"), false},
-        {QStringLiteral("quietFullScreen"), true},
-    });
-    m_hoverOpens = m_defaults.boolValue(QStringLiteral("hoverOpens"));
-    m_haptics = m_defaults.boolValue(QStringLiteral("haptics"));
-    m_rememberTab = m_defaults.boolValue(QStringLiteral("rememberTab"));
-    m_showMenuIcon = m_defaults.boolValue(QStringLiteral("showMenuIcon"));
-    m_showMusic = m_defaults.boolValue(QStringLiteral("showMusic"));
-    m_lyricsOn = m_defaults.boolValue(QStringLiteral("lyricsOn"));
-    m_lyricsBelow = m_defaults.boolValue(QStringLiteral("lyricsBelow"));
-    m_artColor = m_defaults.boolValue(QStringLiteral("artColor"));
-    m_showVolume = m_defaults.boolValue(QStringLiteral("showVolume"));
-    m_showPower = m_defaults.boolValue(QStringLiteral("showPower"));
-    m_showDevices = m_defaults.boolValue(QStringLiteral("showDevices"));
-    m_showCapsLock = m_defaults.boolValue(QStringLiteral("showCapsLock"));
-    m_timerSound = m_defaults.boolValue(QStringLiteral("timerSound"));
-    m_lockScreenMusic = m_defaults.boolValue(QStringLiteral("lockScreenMusic"));
-    m_meetingAlerts = m_defaults.boolValue(QStringLiteral("meetingAlerts"));
-    m_downloadAlerts = m_defaults.boolValue(QStringLiteral("downloadAlerts"));
-    m_quietFullScreen = m_defaults.boolValue(QStringLiteral("quietFullScreen"));
-    m_accentName = m_defaults.stringValue(QStringLiteral("accentName")).value_or(QStringLiteral("Amber"));
-    m_notes = m_defaults.stringValue(QStringLiteral("notes")).value_or(QString());
+    QVariantMap defaults;
+    for (const Settings::Definition& setting : Settings::table) {
+        if (const QVariant value = setting.registeredDefault(); value.isValid())
+            defaults.insert(setting.keyName(), value);
+    }
+    m_defaults.registerDefaults(defaults);
+    for (std::size_t i = 0; i < Settings::table.size(); ++i)
+        m_settings[i] = read(Settings::table[i]);
 }
 
-void NotchState::storeBool(bool& field, bool value, const QString& key, void (NotchState::*changed)(bool)) {
-    const bool differs = field != value;
-    field = value;
+QVariant NotchState::read(const Settings::Definition& setting) const {
+    switch (setting.type) {
+    case Settings::Type::flag:
+        return m_defaults.boolValue(setting.keyName());
+    case Settings::Type::text:
+        return m_defaults.stringValue(setting.keyName()).value_or(QString());
+    }
+    return {};
+}
+
+void NotchState::store(std::size_t index, const QVariant& value) {
+    const Settings::Definition& setting = Settings::table[index];
+    const bool differs = m_settings[index] != value;
+    m_settings[index] = value;
     // Written even when unchanged: the store always holds what the user last chose.
-    m_defaults.setBool(key, value);
+    switch (setting.type) {
+    case Settings::Type::flag:
+        m_defaults.setBool(setting.keyName(), value.toBool());
+        break;
+    case Settings::Type::text:
+        m_defaults.setString(setting.keyName(), value.toString());
+        break;
+    }
     if (differs)
-        emit(this->*changed)(value);
+        emitChanged(setting, value);
 }
 
-void NotchState::setHoverOpens(bool value) {
-    storeBool(m_hoverOpens, value, QStringLiteral("hoverOpens"), &NotchState::hoverOpensChanged);
-}
-
-void NotchState::setHaptics(bool value) {
-    storeBool(m_haptics, value, QStringLiteral("haptics"), &NotchState::hapticsChanged);
-}
-
-void NotchState::setRememberTab(bool value) {
-    storeBool(m_rememberTab, value, QStringLiteral("rememberTab"), &NotchState::rememberTabChanged);
-}
-
-void NotchState::setShowMenuIcon(bool value) {
-    storeBool(m_showMenuIcon, value, QStringLiteral("showMenuIcon"), &NotchState::showMenuIconChanged);
-}
-
-void NotchState::setShowMusic(bool value) {
-    storeBool(m_showMusic, value, QStringLiteral("showMusic"), &NotchState::showMusicChanged);
-}
-
-void NotchState::setLyricsOn(bool value) {
-    storeBool(m_lyricsOn, value, QStringLiteral("lyricsOn"), &NotchState::lyricsOnChanged);
-}
-
-void NotchState::setLyricsBelow(bool value) {
-    storeBool(m_lyricsBelow, value, QStringLiteral("lyricsBelow"), &NotchState::lyricsBelowChanged);
-}
-
-void NotchState::setArtColor(bool value) {
-    storeBool(m_artColor, value, QStringLiteral("artColor"), &NotchState::artColorChanged);
-}
-
-void NotchState::setShowVolume(bool value) {
-    storeBool(m_showVolume, value, QStringLiteral("showVolume"), &NotchState::showVolumeChanged);
-}
-
-void NotchState::setShowPower(bool value) {
-    storeBool(m_showPower, value, QStringLiteral("showPower"), &NotchState::showPowerChanged);
-}
-
-void NotchState::setShowDevices(bool value) {
-    storeBool(m_showDevices, value, QStringLiteral("showDevices"), &NotchState::showDevicesChanged);
-}
-
-void NotchState::setShowCapsLock(bool value) {
-    storeBool(m_showCapsLock, value, QStringLiteral("showCapsLock"), &NotchState::showCapsLockChanged);
-}
-
-void NotchState::setTimerSound(bool value) {
-    storeBool(m_timerSound, value, QStringLiteral("timerSound"), &NotchState::timerSoundChanged);
-}
-
-void NotchState::setLockScreenMusic(bool value) {
-    storeBool(m_lockScreenMusic, value, QStringLiteral("lockScreenMusic"),
-              &NotchState::lockScreenMusicChanged);
-}
-
-void NotchState::setMeetingAlerts(bool value) {
-    storeBool(m_meetingAlerts, value, QStringLiteral("meetingAlerts"), &NotchState::meetingAlertsChanged);
-}
-
-void NotchState::setDownloadAlerts(bool value) {
-    storeBool(m_downloadAlerts, value, QStringLiteral("downloadAlerts"), &NotchState::downloadAlertsChanged);
-}
-
-void NotchState::setQuietFullScreen(bool value) {
-    storeBool(m_quietFullScreen, value, QStringLiteral("quietFullScreen"),
-              &NotchState::quietFullScreenChanged);
-}
-
-void NotchState::setAccentName(const QString& name) {
-    const bool differs = m_accentName != name;
-    m_accentName = name;
-    m_defaults.setString(QStringLiteral("accentName"), name);
-    if (differs)
-        emit accentNameChanged(name);
-}
-
-void NotchState::setNotes(const QString& notes) {
-    const bool differs = m_notes != notes;
-    m_notes = notes;
-    m_defaults.setString(QStringLiteral("notes"), notes);
-    if (differs)
-        emit notesChanged(notes);
+void NotchState::emitChanged(const Settings::Definition& setting, const QVariant& value) {
+    // The table names the property, so its change signal is found through the
+    // meta-object instead of a hand-kept list beside the table.
+    const QByteArray name(setting.property.data(), static_cast<qsizetype>(setting.property.size()));
+    const int index = staticMetaObject.indexOfProperty(name.constData());
+    if (index < 0)
+        return;
+    const QMetaMethod notify = staticMetaObject.property(index).notifySignal();
+    switch (setting.type) {
+    case Settings::Type::flag:
+        notify.invoke(this, Qt::DirectConnection, Q_ARG(bool, value.toBool()));
+        break;
+    case Settings::Type::text:
+        notify.invoke(this, Qt::DirectConnection, Q_ARG(QString, value.toString()));
+        break;
+    }
 }
 
 void NotchState::setTab(Tab tab) {
@@ -201,13 +123,13 @@ void NotchState::close() {
         return;
     m_isOpen = false;
     emit isOpenChanged(false);
-    if (!m_rememberTab || m_tab == Tab::settings)
+    if (!rememberTab() || m_tab == Tab::settings)
         setTab(Tab::home);
     setSettingsPage(QStringLiteral("Notch"));
 }
 
 QColor NotchState::accent() const {
-    return Theme::accentNamed(m_accentName);
+    return Theme::accentNamed(accentName());
 }
 
 void NotchState::showPeek(const Peek& peek, double seconds) {
@@ -233,7 +155,7 @@ QSizeF NotchState::closedSize(const Live& live) const {
         return {wide, height};
     if (live.lyric && !live.locked)
         return {std::max(wide, 380.0), height + 30};
-    if (live.timer || live.locked || (live.music && m_showMusic))
+    if (live.timer || live.locked || (live.music && showMusic()))
         return {wide, height};
     return {width, height};
 }

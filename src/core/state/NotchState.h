@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/state/Peek.h"
+#include "core/state/SettingsTable.h"
+#include "core/state/SettingsWithDefaults.h"
 #include "core/state/Tab.h"
-#include "core/state/UserDefaults.h"
 #include "platform/Scheduler.h"
 
+#include <array>
 #include <optional>
 
 #include <QColor>
@@ -15,7 +17,8 @@ class SettingsStore;
 
 // The central state of the notch: open or closed and on which tab, the current
 // peek, the measured notch size, the quiet flag and every user setting. Each
-// setting is read once at start and written back on every set.
+// setting is an entry of Settings::table, read once at start and written back
+// on every set.
 class NotchState final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY isOpenChanged)
@@ -58,44 +61,44 @@ public:
     QString settingsPage() const { return m_settingsPage; }
     void setSettingsPage(const QString& page);
 
-    bool hoverOpens() const { return m_hoverOpens; }
-    void setHoverOpens(bool value);
-    bool haptics() const { return m_haptics; }
-    void setHaptics(bool value);
-    bool rememberTab() const { return m_rememberTab; }
-    void setRememberTab(bool value);
-    bool showMenuIcon() const { return m_showMenuIcon; }
-    void setShowMenuIcon(bool value);
-    bool showMusic() const { return m_showMusic; }
-    void setShowMusic(bool value);
-    bool lyricsOn() const { return m_lyricsOn; }
-    void setLyricsOn(bool value);
-    bool lyricsBelow() const { return m_lyricsBelow; }
-    void setLyricsBelow(bool value);
-    bool artColor() const { return m_artColor; }
-    void setArtColor(bool value);
-    bool showVolume() const { return m_showVolume; }
-    void setShowVolume(bool value);
-    bool showPower() const { return m_showPower; }
-    void setShowPower(bool value);
-    bool showDevices() const { return m_showDevices; }
-    void setShowDevices(bool value);
-    bool showCapsLock() const { return m_showCapsLock; }
-    void setShowCapsLock(bool value);
-    bool timerSound() const { return m_timerSound; }
-    void setTimerSound(bool value);
-    bool lockScreenMusic() const { return m_lockScreenMusic; }
-    void setLockScreenMusic(bool value);
-    bool meetingAlerts() const { return m_meetingAlerts; }
-    void setMeetingAlerts(bool value);
-    bool downloadAlerts() const { return m_downloadAlerts; }
-    void setDownloadAlerts(bool value);
-    bool quietFullScreen() const { return m_quietFullScreen; }
-    void setQuietFullScreen(bool value);
-    QString accentName() const { return m_accentName; }
-    void setAccentName(const QString& name);
-    QString notes() const { return m_notes; }
-    void setNotes(const QString& notes);
+    bool hoverOpens() const { return setting(Settings::flagNamed("hoverOpens")); }
+    void setHoverOpens(bool value) { store(Settings::flagNamed("hoverOpens"), value); }
+    bool haptics() const { return setting(Settings::flagNamed("haptics")); }
+    void setHaptics(bool value) { store(Settings::flagNamed("haptics"), value); }
+    bool rememberTab() const { return setting(Settings::flagNamed("rememberTab")); }
+    void setRememberTab(bool value) { store(Settings::flagNamed("rememberTab"), value); }
+    bool showMenuIcon() const { return setting(Settings::flagNamed("showMenuIcon")); }
+    void setShowMenuIcon(bool value) { store(Settings::flagNamed("showMenuIcon"), value); }
+    bool showMusic() const { return setting(Settings::flagNamed("showMusic")); }
+    void setShowMusic(bool value) { store(Settings::flagNamed("showMusic"), value); }
+    bool lyricsOn() const { return setting(Settings::flagNamed("lyricsOn")); }
+    void setLyricsOn(bool value) { store(Settings::flagNamed("lyricsOn"), value); }
+    bool lyricsBelow() const { return setting(Settings::flagNamed("lyricsBelow")); }
+    void setLyricsBelow(bool value) { store(Settings::flagNamed("lyricsBelow"), value); }
+    bool artColor() const { return setting(Settings::flagNamed("artColor")); }
+    void setArtColor(bool value) { store(Settings::flagNamed("artColor"), value); }
+    bool showVolume() const { return setting(Settings::flagNamed("showVolume")); }
+    void setShowVolume(bool value) { store(Settings::flagNamed("showVolume"), value); }
+    bool showPower() const { return setting(Settings::flagNamed("showPower")); }
+    void setShowPower(bool value) { store(Settings::flagNamed("showPower"), value); }
+    bool showDevices() const { return setting(Settings::flagNamed("showDevices")); }
+    void setShowDevices(bool value) { store(Settings::flagNamed("showDevices"), value); }
+    bool showCapsLock() const { return setting(Settings::flagNamed("showCapsLock")); }
+    void setShowCapsLock(bool value) { store(Settings::flagNamed("showCapsLock"), value); }
+    bool timerSound() const { return setting(Settings::flagNamed("timerSound")); }
+    void setTimerSound(bool value) { store(Settings::flagNamed("timerSound"), value); }
+    bool lockScreenMusic() const { return setting(Settings::flagNamed("lockScreenMusic")); }
+    void setLockScreenMusic(bool value) { store(Settings::flagNamed("lockScreenMusic"), value); }
+    bool meetingAlerts() const { return setting(Settings::flagNamed("meetingAlerts")); }
+    void setMeetingAlerts(bool value) { store(Settings::flagNamed("meetingAlerts"), value); }
+    bool downloadAlerts() const { return setting(Settings::flagNamed("downloadAlerts")); }
+    void setDownloadAlerts(bool value) { store(Settings::flagNamed("downloadAlerts"), value); }
+    bool quietFullScreen() const { return setting(Settings::flagNamed("quietFullScreen")); }
+    void setQuietFullScreen(bool value) { store(Settings::flagNamed("quietFullScreen"), value); }
+    QString accentName() const { return setting(Settings::textNamed("accentName")); }
+    void setAccentName(const QString& name) { store(Settings::textNamed("accentName"), name); }
+    QString notes() const { return setting(Settings::textNamed("notes")); }
+    void setNotes(const QString& notes) { store(Settings::textNamed("notes"), notes); }
 
     bool quiet() const { return m_quiet; }
     void setQuiet(bool quiet);
@@ -109,7 +112,7 @@ public:
     void open(std::optional<Tab> tab = std::nullopt);
     void close();
     // The one switch every lyrics feature consults.
-    bool lyricsActive() const { return m_lyricsOn; }
+    bool lyricsActive() const { return lyricsOn(); }
     QColor accent() const;
 
     void showPeek(const Peek& peek, double seconds);
@@ -145,10 +148,17 @@ signals:
     void downloadsNoteChanged(const QString& note);
 
 private:
-    void storeBool(bool& field, bool value, const QString& key, void (NotchState::*changed)(bool));
+    bool setting(Settings::Flag flag) const { return m_settings[flag.index].toBool(); }
+    QString setting(Settings::Text text) const { return m_settings[text.index].toString(); }
+    void store(Settings::Flag flag, bool value) { store(flag.index, value); }
+    void store(Settings::Text text, const QString& value) { store(text.index, value); }
+    // The one read and the one write every setting goes through.
+    QVariant read(const Settings::Definition& setting) const;
+    void store(std::size_t index, const QVariant& value);
+    void emitChanged(const Settings::Definition& setting, const QVariant& value);
     void setPeek(std::optional<Peek> peek);
 
-    UserDefaults m_defaults;
+    SettingsWithDefaults m_defaults;
     Scheduler& m_scheduler;
     TaskHandle m_peekExpiry;
 
@@ -157,25 +167,8 @@ private:
     std::optional<Peek> m_peek;
     QSizeF m_notchSize{185, 32};
     QString m_settingsPage = QStringLiteral("Notch");
-    bool m_hoverOpens = true;
-    bool m_haptics = true;
-    bool m_rememberTab = false;
-    bool m_showMenuIcon = true;
-    bool m_showMusic = true;
-    bool m_lyricsOn = false;
-    bool m_lyricsBelow = false;
-    bool m_artColor = true;
-    bool m_showVolume = true;
-    bool m_showPower = true;
-    bool m_showDevices = true;
-    bool m_showCapsLock = true;
-    bool m_timerSound = true;
-    bool m_lockScreenMusic = true;
-    bool m_meetingAlerts = true;
-    bool m_downloadAlerts = false;
-    bool m_quietFullScreen = true;
-    QString m_accentName = QStringLiteral("Amber");
-    QString m_notes;
+    // One value per entry of the settings table, in its order.
+    std::array<QVariant, Settings::table.size()> m_settings;
     bool m_quiet = false;
     QString m_downloadsNote;
     bool m_pinned = false;

@@ -1,6 +1,6 @@
 #include "Tab.h"
 
-QString tabRawValue(Tab tab) {
+QString tabName(Tab tab) {
     switch (tab) {
     case Tab::home:
         return QStringLiteral("home");

@@ -10,4 +10,5 @@ enum class Tab { home, lyrics, timer, notes, clean, stats, mirror, settings };
 inline constexpr std::array<Tab, 8> allTabs{Tab::home,  Tab::lyrics, Tab::timer,  Tab::notes,
                                             Tab::clean, Tab::stats,  Tab::mirror, Tab::settings};
 
-QString tabRawValue(Tab tab);
+// The tab's name as written wherever a tab is stored or named in text.
+QString tabName(Tab tab);

@@ -9,7 +9,7 @@ const std::vector<Accent>& accents() {
         {QStringLiteral("Sky"), QColor::fromRgbF(0.45f, 0.75f, 1.0f)},
         {QStringLiteral("Rose"), QColor::fromRgbF(1.0f, 0.5f, 0.62f)},
         {QStringLiteral("Violet"), QColor::fromRgbF(0.74f, 0.62f, 1.0f)},
-        {QStringLiteral("White"), QColor::fromRgbF(1, 1, 1, 0.92f)},
+        {QStringLiteral("White"), white(0.92f)},
     };
     return list;
 }

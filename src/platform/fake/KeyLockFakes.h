@@ -4,8 +4,8 @@
 #include "platform/DisplayInhibitor.h"
 #include "platform/KeyCovers.h"
 #include "platform/KeyMonitor.h"
-#include "platform/ProcessStarter.h"
 #include "platform/SessionEvents.h"
+#include "platform/fake/FakeProcessStarter.h"
 
 #include <memory>
 #include <optional>
@@ -14,44 +14,6 @@
 #include <QByteArrayList>
 
 // In-memory doubles for everything a keyboard lock touches.
-
-// Records the lines written to each started child; can be told to fail.
-class FakeProcessStarter final : public ProcessStarter {
-public:
-    struct Child {
-        QString program;
-        QStringList arguments;
-        QByteArrayList writes;
-        bool inputClosed = false;
-    };
-
-    std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) override {
-        if (failStarts)
-            return nullptr;
-        auto child = std::make_shared<Child>(Child{program, arguments, {}, false});
-        children.push_back(child);
-        return std::make_unique<Pipe>(child);
-    }
-
-    std::shared_ptr<Child> last() const { return children.empty() ? nullptr : children.back(); }
-
-    bool failStarts = false;
-    std::vector<std::shared_ptr<Child>> children;
-
-private:
-    class Pipe final : public PipedProcess {
-    public:
-        explicit Pipe(std::shared_ptr<Child> child) : m_child(std::move(child)) {}
-        void write(const QByteArray& bytes) override {
-            if (!m_child->inputClosed)
-                m_child->writes.append(bytes);
-        }
-        void closeInput() override { m_child->inputClosed = true; }
-
-    private:
-        std::shared_ptr<Child> m_child;
-    };
-};
 
 class FakeKeyCovers final : public KeyCovers {
 public:

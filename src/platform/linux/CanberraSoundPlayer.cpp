@@ -2,13 +2,13 @@
 
 #include <canberra.h>
 
-CanberraSoundPlayer::CanberraSoundPlayer() {
+CanberraSoundPlayer::CanberraSoundPlayer(const QString& identifier) {
     if (ca_context_create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
         return;
     }
     ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Tobrin", CA_PROP_APPLICATION_ID,
-                            "com.tobrin.notch", nullptr);
+                            identifier.toUtf8().constData(), nullptr);
 }
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {

@@ -2,12 +2,15 @@
 
 #include "platform/SoundPlayer.h"
 
+#include <QString>
+
 struct ca_context;
 
 // Event sounds from the freedesktop sound theme; silent where no sound server runs.
 class CanberraSoundPlayer final : public SoundPlayer {
 public:
-    CanberraSoundPlayer();
+    // `identifier` names the application to the sound server.
+    explicit CanberraSoundPlayer(const QString& identifier);
     ~CanberraSoundPlayer() override;
     CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
     CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;

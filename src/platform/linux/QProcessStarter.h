@@ -4,13 +4,24 @@
 
 #include <functional>
 
+#include <QObject>
+
 // Starts children with QProcess on the calling (main) thread.
 class QProcessStarter final : public ProcessStarter {
 public:
+    QProcessStarter();
+    ~QProcessStarter() override;
+
     std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
+                                               ChildOutput output) override;
 
     // For diagnostics: told each child's process id, and its exit status once
     // it ends (-1 when a signal ended it).
     std::function<void(qint64 pid)> onStarted;
     std::function<void(qint64 pid, int exitStatus)> onFinished;
+
+private:
+    // Parent of the reading children still around, so none outlives the starter.
+    QObject m_readers;
 };

@@ -4,6 +4,7 @@
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
+#include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 #include "ui/widgets/Symbols.h"
@@ -18,27 +19,11 @@ constexpr double ringSize = 138;
 constexpr double rowSpacing = 26;
 constexpr double columnSpacing = 10;
 constexpr double buttonSpacing = 6;
+constexpr CountdownRing ring{8, 16, 30, 4};
+
 QSizeF pillSize(const QString& label) {
     const QFontMetricsF metrics(PillStyle::font());
     return PillStyle::size({metrics.horizontalAdvance(label), metrics.height()});
-}
-
-// A prominent pill, drawn in place so the tab keeps one layout for painting
-// and for finding what a click hit.
-void drawPill(QPainter& painter, const QRectF& box, const QString& label, const QColor& accent,
-              bool pressed) {
-    const PillStyle::Colors colors = PillStyle::colors(true, accent);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (pressed)
-        painter.setOpacity(PillStyle::pressedOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.background);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setFont(PillStyle::font());
-    painter.setPen(colors.text);
-    painter.drawText(box, Qt::AlignCenter, label);
-    painter.restore();
 }
 
 } // namespace
@@ -150,33 +135,26 @@ void CleanTab::paintEvent(QPaintEvent*) {
     const bool locked = m_lock.isLocked();
     const double remaining = m_lock.remaining(m_clock.now());
 
-    KeyLockViews::drawRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), 8,
-                           m_accent);
-    if (locked) {
-        const QFont clock = Fonts::ui(30, QFont::Bold);
-        const QString clockText = TimerModel::clock(remaining);
-        const double symbolHeight = QFontMetricsF(Fonts::symbols(16 * Symbols::sizeScale)).height();
-        const double clockHeight = QFontMetricsF(clock).height();
-        const double top = at.ring.center().y() - (symbolHeight + 4 + clockHeight) / 2;
-        Symbols::draw(painter, QRectF(at.ring.left(), top, at.ring.width(), symbolHeight),
-                      QStringLiteral("lock.fill"), 16, m_accent);
-        painter.setPen(Qt::white);
-        const double clockWidth = Fonts::tabularWidth(clock, clockText);
-        Fonts::drawTabular(painter,
-                           QPointF(at.ring.center().x() - clockWidth / 2,
-                                   top + symbolHeight + 4 + QFontMetricsF(clock).ascent()),
-                           clock, clockText);
-    } else {
+    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), m_accent);
+    if (locked)
+        ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), m_accent,
+                        TimerModel::clock(remaining));
+    else
         Symbols::draw(painter, at.ring, QStringLiteral("keyboard.fill"), 28, Theme::dim());
-    }
 
     for (const Block& block : at.texts) {
         painter.setFont(block.font);
         painter.setPen(block.color);
         painter.drawText(block.rect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, block.text);
     }
-    for (std::size_t i = 0; i < at.buttons.size(); ++i)
-        drawPill(painter, at.buttons[i], at.labels[i], m_accent, static_cast<int>(i) == m_pressed);
+    // Drawn in place rather than as buttons so the tab keeps one layout for
+    // painting and for finding what a click hit.
+    const PillStyle::Colors prominent = PillStyle::colors(true, m_accent);
+    for (std::size_t i = 0; i < at.buttons.size(); ++i) {
+        const bool held = static_cast<int>(i) == m_pressed;
+        PillStyle::paint(painter, at.buttons[i], prominent,
+                         held ? PillStyle::Press::held : PillStyle::Press::released, at.labels[i]);
+    }
 }
 
 void CleanTab::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,9 @@
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
+#include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
-#include "ui/widgets/Symbols.h"
+#include "ui/widgets/PillStyle.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@ constexpr double stackSpacing = 26;
 constexpr double textSpacing = 8;
 constexpr double buttonPaddingX = 26;
 constexpr double buttonPaddingY = 12;
+constexpr CountdownRing ring{12, 26, 54, 6};
 
 QFont titleFont() {
     return Fonts::ui(28, QFont::DemiBold);
@@ -30,9 +32,6 @@ QFont countFont() {
 }
 QFont buttonFont() {
     return Fonts::ui(16, QFont::DemiBold);
-}
-QFont clockFont() {
-    return Fonts::ui(54, QFont::Bold);
 }
 
 double lineHeight(const QFont& font) {
@@ -83,24 +82,9 @@ void CoverView::paintEvent(QPaintEvent*) {
     const Layout at = layout();
 
     const double remaining = m_lock.remaining(m_clock.now());
-    KeyLockViews::drawRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), 12,
-                           Theme::amber());
-
-    // Symbol above the clock, the pair centred in the ring.
-    const QFont symbol = Fonts::symbols(26 * Symbols::sizeScale);
-    const QFont clock = clockFont();
-    const QString clockText = TimerModel::clock(remaining);
-    const double symbolHeight = QFontMetricsF(symbol).height();
-    const double clockHeight = QFontMetricsF(clock).height();
-    const double pairTop = at.ring.center().y() - (symbolHeight + 6 + clockHeight) / 2;
-    Symbols::draw(painter, QRectF(at.ring.left(), pairTop, at.ring.width(), symbolHeight),
-                  QStringLiteral("lock.fill"), 26, Theme::amber());
-    painter.setPen(Qt::white);
-    const double clockWidth = Fonts::tabularWidth(clock, clockText);
-    Fonts::drawTabular(painter,
-                       QPointF(at.ring.center().x() - clockWidth / 2,
-                               pairTop + symbolHeight + 6 + QFontMetricsF(clock).ascent()),
-                       clock, clockText);
+    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), Theme::amber());
+    ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), Theme::amber(),
+                    TimerModel::clock(remaining));
 
     double y = at.textTop;
     painter.setPen(Qt::white);
@@ -120,10 +104,9 @@ void CoverView::paintEvent(QPaintEvent*) {
                        QPointF(width() / 2.0 - countWidth / 2, y + QFontMetricsF(countFont()).ascent()),
                        countFont(), count);
 
-    QColor fill = Theme::amber();
-    if (m_pressed)
-        fill.setAlphaF(0.7f);
-    KeyLockViews::drawCapsule(painter, at.button, fill, unlockLabel, 16);
+    PillStyle::paint(painter, at.button, PillStyle::colors(true, Theme::amber()),
+                     m_pressed ? PillStyle::Press::held : PillStyle::Press::released, unlockLabel,
+                     buttonFont());
 }
 
 void CoverView::mousePressEvent(QMouseEvent* event) {

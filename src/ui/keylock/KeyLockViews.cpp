@@ -1,11 +1,6 @@
 #include "KeyLockViews.h"
 
-#include "ui/widgets/Fonts.h"
-
 #include <algorithm>
-
-#include <QPainter>
-#include <QPainterPath>
 
 namespace KeyLockViews {
 
@@ -34,34 +29,6 @@ double ringFraction(double remaining, double total) {
     if (total <= 0)
         return 0;
     return std::clamp(remaining / total, 0.0, 1.0);
-}
-
-void drawRing(QPainter& painter, const QRectF& box, double fraction, double lineWidth, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = box.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.10f), lineWidth));
-    painter.drawEllipse(circle);
-    if (fraction > 0) {
-        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));
-        // Qt angles run counter-clockwise from three o'clock in 1/16 degree.
-        painter.drawArc(circle, 90 * 16, -qRound(fraction * 360 * 16));
-    }
-    painter.restore();
-}
-
-void drawCapsule(QPainter& painter, const QRectF& box, const QColor& fill, const QString& label,
-                 double textSize) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, fill);
-    painter.setPen(Qt::black);
-    painter.setFont(Fonts::ui(textSize, QFont::DemiBold));
-    painter.drawText(box, Qt::AlignCenter, label);
-    painter.restore();
 }
 
 } // namespace KeyLockViews

@@ -20,8 +20,9 @@ QEasingCurve easeOut() {
 
 } // namespace
 
-CurrentLyric::CurrentLyric(Lyrics& lyrics, NowPlaying& music, double size, QColor color, QWidget* parent)
-    : QWidget(parent), m_lyrics(lyrics), m_music(music), m_font(Fonts::ui(size, QFont::Medium)),
+CurrentLyric::CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, double size, QColor color,
+                           QWidget* parent)
+    : QWidget(parent), m_music(music), m_lyrics(lyrics), m_font(Fonts::ui(size, QFont::Medium)),
       m_color(color) {
     m_tick.setInterval(int(tickInterval * 1000));
     m_tick.setTimerType(Qt::PreciseTimer);

@@ -27,7 +27,8 @@ public:
     // How far a line travels as it comes in from below or leaves upwards.
     static constexpr double transitionRise = 5;
 
-    CurrentLyric(Lyrics& lyrics, NowPlaying& music, double size, QColor color, QWidget* parent = nullptr);
+    CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, double size, QColor color,
+                 QWidget* parent = nullptr);
 
     // The words of the line at this index; "♪" for no line, an index outside
     // the list or a line without words.
@@ -55,8 +56,8 @@ private:
     std::optional<int> lookUp() const;
     void drawLine(QPainter& painter, const QString& text, double offset, double opacity);
 
-    Lyrics& m_lyrics;
-    NowPlaying& m_music;
+    const NowPlaying& m_music;
+    const Lyrics& m_lyrics;
     QFont m_font;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignCenter;

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 class CurrentLyric;
-class Models;
+class Lyrics;
+class NowPlaying;
 
 // The row under the closed notch that shows the current lyric line. The
 // closed view decides when it is there and fades it in and out.
@@ -15,7 +16,7 @@ public:
     static constexpr double sidePadding = 18;
     static constexpr double fontSize = 12.5;
 
-    explicit LyricRow(Models& models, QWidget* parent = nullptr);
+    LyricRow(const NowPlaying& music, const Lyrics& lyrics, QWidget* parent = nullptr);
 
     CurrentLyric& line() const { return *m_line; }
 

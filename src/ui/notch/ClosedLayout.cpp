@@ -1,7 +1,6 @@
 #include "ClosedLayout.h"
 
 #include "core/state/Theme.h"
-#include "ui/widgets/Colors.h"
 
 #include <array>
 #include <utility>
@@ -74,10 +73,10 @@ Slot leftSlot(const ClosedFacts& facts) {
         case Peek::Kind::volume:
             return symbol(volumeSymbol(peek->level, peek->flag), Qt::white);
         case Peek::Kind::battery:
-            return peek->flag ? symbol(QStringLiteral("bolt.fill"), Colors::green())
+            return peek->flag ? symbol(QStringLiteral("bolt.fill"), Theme::green())
                               : symbol(QStringLiteral("battery.50percent"), Qt::white);
         case Peek::Kind::lowBattery:
-            return symbol(QStringLiteral("battery.25percent"), Colors::red());
+            return symbol(QStringLiteral("battery.25percent"), Theme::red());
         case Peek::Kind::capsLock:
             return peek->flag ? symbol(QStringLiteral("capslock.fill"), accent)
                               : symbol(QStringLiteral("capslock"), Qt::white);
@@ -127,9 +126,9 @@ Slot rightSlot(const ClosedFacts& facts) {
         }
         case Peek::Kind::battery:
             return label(QString::number(peek->percent) + QLatin1Char('%'),
-                         peek->flag ? Colors::green() : QColor(Qt::white));
+                         peek->flag ? Theme::green() : QColor(Qt::white));
         case Peek::Kind::lowBattery:
-            return label(QString::number(peek->percent) + QLatin1Char('%'), Colors::red());
+            return label(QString::number(peek->percent) + QLatin1Char('%'), Theme::red());
         case Peek::Kind::capsLock:
             return peek->flag ? label(QStringLiteral("ON"), accent)
                               : label(QStringLiteral("OFF"), Theme::dim());

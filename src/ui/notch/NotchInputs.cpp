@@ -2,8 +2,6 @@
 
 #include "core/Models.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 
 NotchInputs::NotchInputs(Models& models, QObject* parent) : QObject(parent), m_models(models) {
@@ -39,48 +37,22 @@ Instant NotchInputs::now() const {
 }
 
 Live NotchInputs::live() const {
-    Live live = m_models.live();
-    const NotchState& state = m_models.state;
-    if (m_sampleMusic) {
-        live.music = !m_sampleMusic->title.isEmpty() && m_sampleMusic->isPlaying && !state.quiet();
-        live.lyric = live.music && state.lyricsActive() && state.lyricsBelow() && m_models.lyrics.hasSynced();
-    }
-    if (m_sampleKeys)
-        live.locked = m_sampleKeys->isLocked;
-    return live;
+    return m_models.live();
 }
 
 MusicValues NotchInputs::music() const {
-    if (m_sampleMusic)
-        return *m_sampleMusic;
     const NowPlaying& music = m_models.music;
     return {music.title(), music.artist(), music.artwork(), music.isPlaying(), music.artTint()};
 }
 
 bool NotchInputs::keysLocked() const {
-    if (m_sampleKeys)
-        return m_sampleKeys->isLocked;
     return m_models.keys.isLocked();
 }
 
 double NotchInputs::keysRemaining(Instant at) const {
-    if (m_sampleKeys)
-        return m_sampleKeys->isLocked ? std::max(0.0, m_sampleKeys->end - at) : 0.0;
     return m_models.keys.remaining(at);
 }
 
 QColor NotchInputs::tint() const {
-    if (m_sampleMusic && m_sampleMusic->artTint && m_models.state.artColor())
-        return *m_sampleMusic->artTint;
     return m_models.tint();
-}
-
-void NotchInputs::setSampleMusic(std::optional<MusicValues> music) {
-    m_sampleMusic = std::move(music);
-    emit changed();
-}
-
-void NotchInputs::setSampleKeys(std::optional<KeysValues> keys) {
-    m_sampleKeys = std::move(keys);
-    emit changed();
 }

@@ -22,17 +22,9 @@ struct MusicValues {
     std::optional<QColor> artTint;
 };
 
-// A cleaning lock the gallery and tests stand in for the real one.
-struct KeysValues {
-    bool isLocked = false;
-    Instant end = 0;
-};
-
 // The one place where the notch views read the models: every value they show
 // comes through here, and `changed` fires whenever any model they read
-// publishes a change. The gallery and the tests can stand in sample values for
-// the song and the keyboard lock, whose real models need a running player or
-// an X server.
+// publishes a change.
 class NotchInputs final : public QObject {
     Q_OBJECT
 
@@ -53,15 +45,10 @@ public:
     double keysRemaining(Instant at) const;
     QColor tint() const;
 
-    void setSampleMusic(std::optional<MusicValues> music);
-    void setSampleKeys(std::optional<KeysValues> keys);
-
 signals:
     void changed();
 
 private:
     Models& m_models;
     const Clock* m_clock = nullptr;
-    std::optional<MusicValues> m_sampleMusic;
-    std::optional<KeysValues> m_sampleKeys;
 };

@@ -1,6 +1,7 @@
 #include "NotchRootView.h"
 
 #include "core/Models.h"
+#include "core/state/Theme.h"
 #include "ui/notch/ClosedView.h"
 #include "ui/notch/NotchInputs.h"
 #include "ui/widgets/Fonts.h"
@@ -54,7 +55,7 @@ NotchRootView::NotchRootView(Models& models, QWidget* parent)
     : QWidget(parent), m_models(models), m_inputs(new NotchInputs(models, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
     Fonts::load();
-    setFixedSize(panelSize);
+    setFixedSize(PanelGeometry::panelSize.toSize());
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -232,12 +233,12 @@ void NotchRootView::applyPalette() {
     QPalette dark = palette();
     dark.setColor(QPalette::Window, Qt::black);
     dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor::fromRgbF(1, 1, 1, 0.08f));
-    dark.setColor(QPalette::AlternateBase, QColor::fromRgbF(1, 1, 1, 0.05f));
+    dark.setColor(QPalette::Base, Theme::faint());
+    dark.setColor(QPalette::AlternateBase, Theme::white(0.05f));
     dark.setColor(QPalette::Text, Qt::white);
     dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Button, QColor::fromRgbF(1, 1, 1, 0.12f));
-    dark.setColor(QPalette::PlaceholderText, QColor::fromRgbF(1, 1, 1, 0.55f));
+    dark.setColor(QPalette::Button, Theme::controlFill());
+    dark.setColor(QPalette::PlaceholderText, Theme::dim());
     dark.setColor(QPalette::Highlight, m_models.state.accent());
     dark.setColor(QPalette::HighlightedText, Qt::black);
     setPalette(dark);

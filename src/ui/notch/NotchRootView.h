@@ -19,7 +19,6 @@ class NotchRootView final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QSize panelSize{800, 340};
     // For opening and closing, and for everything else that changes the shape.
     static constexpr Spring openSpring{0.42, 0.76};
     static constexpr Spring changeSpring{0.36, 0.8};

@@ -1,7 +1,5 @@
 #include "NotchShape.h"
 
-#include "core/state/NotchState.h"
-
 #include <algorithm>
 
 QPainterPath NotchShape::path(const QRectF& rect) const {
@@ -21,12 +19,4 @@ QPainterPath NotchShape::path(const QRectF& rect) const {
     path.closeSubpath();
     path.translate(rect.topLeft());
     return path;
-}
-
-NotchGeometry notchGeometry(const NotchState& state, const Live& live) {
-    if (state.isOpen())
-        return {openBodySize, openEar, openBottom};
-    const QSizeF body = state.closedSize(live);
-    const double bottom = body.height() > state.notchSize().height() ? 18 : 10;
-    return {body, state.ear(live), bottom};
 }

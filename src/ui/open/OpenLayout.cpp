@@ -1,7 +1,6 @@
 #include "OpenLayout.h"
 
 #include "core/state/Theme.h"
-#include "ui/widgets/Colors.h"
 
 #include <algorithm>
 
@@ -119,9 +118,9 @@ BatteryIndicator batteryIndicator(const BatteryReading& battery) {
     indicator.symbol = battery.pluggedIn ? QStringLiteral("bolt.fill") : QStringLiteral("battery.75percent");
     indicator.text = QString::number(battery.percent) + QLatin1Char('%');
     if (battery.pluggedIn)
-        indicator.color = Colors::green();
+        indicator.color = Theme::green();
     else if (battery.percent <= 20)
-        indicator.color = Colors::red();
+        indicator.color = Theme::red();
     else
         indicator.color = Theme::dim();
     return indicator;

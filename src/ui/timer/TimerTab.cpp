@@ -3,7 +3,7 @@
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "platform/Clock.h"
-#include "ui/keylock/KeyLockViews.h"
+#include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 
@@ -270,7 +270,8 @@ void TimerTab::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box = ringRect();
     const TimerTabViews::Ring ring = currentRing();
-    KeyLockViews::drawRing(painter, box, ring.arc, 8, ring.dim ? Theme::dim() : m_accent);
+    const CountdownRing look{8, 0, 30, 0};
+    look.paintRing(painter, box, ring.arc, ring.dim ? Theme::dim() : m_accent);
 
     const QFont upper = Fonts::ui(30, QFont::Bold);
     const QFont lower = Fonts::ui(10, QFont::Medium);

@@ -1,5 +1,6 @@
 #include "ArtView.h"
 
+#include "core/state/Theme.h"
 #include "ui/widgets/Symbols.h"
 
 #include <algorithm>
@@ -47,11 +48,10 @@ void ArtView::paint(QPainter& painter, const QRectF& square, const QImage& image
         return;
     }
     QLinearGradient gradient(square.topLeft(), square.bottomLeft());
-    gradient.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.16f));
-    gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.06f));
+    gradient.setColorAt(0, Theme::white(0.16f));
+    gradient.setColorAt(1, Theme::white(0.06f));
     painter.fillRect(square, gradient);
-    Symbols::draw(painter, square, QStringLiteral("music.note"), square.width() * 0.38,
-                  QColor::fromRgbF(1, 1, 1, 0.5f));
+    Symbols::draw(painter, square, QStringLiteral("music.note"), square.width() * 0.38, Theme::white(0.5f));
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "ControlButton.h"
 
+#include "core/state/Theme.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QPainter>
@@ -41,7 +42,7 @@ void ControlButton::paintEvent(QPaintEvent*) {
     m_press.apply(painter, area);
     if (m_hovering) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.12f));
+        painter.setBrush(Theme::controlFill());
         painter.drawRoundedRect(area, 9, 9);
     }
     Symbols::draw(painter, area, m_icon, m_size, Qt::white);

@@ -13,7 +13,7 @@ namespace Fonts {
 // Registers the faces once; later calls do nothing.
 void load();
 
-// Sizes are the design's points, which are Qt's device-independent pixels:
+// Sizes are points, which are Qt's device-independent pixels:
 // text keeps its proportion to the notch whatever the screen's font DPI.
 QFont ui(double size, QFont::Weight weight = QFont::Normal);
 // Clocks and percentages must not jump as digits change. Qt 6.4 cannot switch

@@ -1,5 +1,7 @@
 #include "MiniBar.h"
 
+#include "core/state/Theme.h"
+
 #include <algorithm>
 
 #include <QPainter>
@@ -51,7 +53,7 @@ void MiniBar::paint(QPainter& painter, const QRectF& rect, double fraction, cons
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const double radius = rect.height() / 2;
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.2f));
+    painter.setBrush(Theme::barTrack());
     painter.drawRoundedRect(rect, radius, radius);
     const double filled = filledWidth(rect.width(), fraction);
     if (filled > 0) {

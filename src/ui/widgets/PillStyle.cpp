@@ -15,7 +15,7 @@ namespace PillStyle {
 Colors colors(bool prominent, const QColor& accent) {
     if (prominent)
         return {Qt::black, accent};
-    return {Qt::white, QColor::fromRgbF(1, 1, 1, 0.12f)};
+    return {Qt::white, Theme::controlFill()};
 }
 
 QFont font() {
@@ -24,6 +24,39 @@ QFont font() {
 
 QSizeF size(QSizeF label) {
     return {label.width() + 2 * paddingX, label.height() + 2 * paddingY};
+}
+
+namespace {
+
+// Leaves the painter faded while the pill is held, for the label to follow.
+void paintCapsule(QPainter& painter, const QRectF& box, const QColor& fill, Press press) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (press == Press::held)
+        painter.setOpacity(painter.opacity() * pressedOpacity);
+    const double radius = box.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
+} // namespace
+
+void paint(QPainter& painter, const QRectF& box, const Colors& colors, Press press, const QString& text,
+           const QFont& font) {
+    painter.save();
+    paintCapsule(painter, box, colors.background, press);
+    painter.setFont(font);
+    painter.setPen(colors.text);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void paintSymbol(QPainter& painter, const QRectF& box, const Colors& colors, Press press,
+                 const QString& symbol, double size) {
+    painter.save();
+    paintCapsule(painter, box, colors.background, press);
+    Symbols::draw(painter, box, symbol, size, colors.text);
+    painter.restore();
 }
 
 } // namespace PillStyle
@@ -69,20 +102,11 @@ bool PillButton::hitButton(const QPoint& position) const {
 
 void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown())
-        painter.setOpacity(PillStyle::pressedOpacity);
     const PillStyle::Colors colors = PillStyle::colors(m_prominent, m_accent);
-    const QRectF area = rect();
-    const double radius = area.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.background);
-    painter.drawRoundedRect(area, radius, radius);
+    const PillStyle::Press press = isDown() ? PillStyle::Press::held : PillStyle::Press::released;
     if (!m_symbol.isEmpty()) {
-        Symbols::draw(painter, area, m_symbol, 11, colors.text);
+        PillStyle::paintSymbol(painter, rect(), colors, press, m_symbol, 11);
         return;
     }
-    painter.setFont(PillStyle::font());
-    painter.setPen(colors.text);
-    painter.drawText(area, Qt::AlignCenter, text());
+    PillStyle::paint(painter, rect(), colors, press, text());
 }

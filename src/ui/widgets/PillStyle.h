@@ -24,6 +24,16 @@ inline constexpr double pressedOpacity = 0.7;
 // The capsule around a label of this width and height.
 QSizeF size(QSizeF label);
 
+enum class Press { released, held };
+
+// The one pill painter: the capsule filling the box and the label centred on
+// it, the whole pill faded while held. Views that lay their pills out
+// themselves draw them with these, as the pill button does.
+void paint(QPainter& painter, const QRectF& box, const Colors& colors, Press press, const QString& text,
+           const QFont& font = PillStyle::font());
+void paintSymbol(QPainter& painter, const QRectF& box, const Colors& colors, Press press,
+                 const QString& symbol, double size);
+
 } // namespace PillStyle
 
 // A button drawn in the pill style; its label is a text or a symbol name.

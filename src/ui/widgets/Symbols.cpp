@@ -8,7 +8,7 @@ namespace {
 
 // Material has no separate filled and outlined forms for most of these, so a
 // pair such as "capslock" and "capslock.fill" share a glyph; the views tell
-// them apart by colour, as the design does.
+// them apart by colour.
 constexpr Symbols::Entry entries[] = {
     // volume
     {"speaker.slash.fill", 0xe04f},  // volume_off

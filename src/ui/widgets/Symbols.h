@@ -8,7 +8,7 @@
 
 class QPainter;
 
-// The program names its icons by the system-symbol names the design uses
+// The program names its icons by system-symbol names
 // ("speaker.wave.2.fill"); this table turns each into a glyph of the Material
 // Icons font, the icon set Debian ships.
 namespace Symbols {

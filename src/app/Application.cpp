@@ -1,0 +1,65 @@
+#include "Application.h"
+
+#include "app/NotchShell.h"
+#include "app/PlatformServices.h"
+#include "core/Models.h"
+#include "core/launch/LaunchWiring.h"
+#include "core/menu/MenuActions.h"
+#include "ui/keylock/CoverWindows.h"
+#include "ui/menu/StatusMenu.h"
+
+#include <csignal>
+
+#include <QCoreApplication>
+
+Application::Application(PlatformServices& platform, QObject* parent)
+    : QObject(parent), m_platform(platform),
+      m_models(std::make_unique<Models>(ModelServices{.clock = *platform.clock,
+                                                      .scheduler = *platform.scheduler,
+                                                      .settings = *platform.settings,
+                                                      .keyLock = platform.keyLock.get(),
+                                                      .processes = platform.processes.get(),
+                                                      .players = platform.players.get(),
+                                                      .resourcesDir = platform.bundle.resourcesDir,
+                                                      .version = LaunchWiring::aboutVersion(platform.bundle),
+                                                      .lyricsAddress = platform.lyricsAddress})) {
+    // The main cover shows the lock's countdown.
+    m_platform.covers->setModel(m_models->keys, *platform.clock);
+}
+
+Application::~Application() = default;
+
+void Application::start() {
+    // The panel with its root view, placed on its screen and shown.
+    m_shell = std::make_unique<NotchShell>(*m_models, m_platform);
+    m_shell->build();
+    m_shell->place();
+    m_shell->show();
+    m_menuActions =
+        std::make_unique<MenuActions>(MenuActions::Targets{m_models->state, m_models->timer, m_models->keys},
+                                      *m_platform.scheduler, *m_platform.startAtLogin);
+    m_menuActions->quit = [] { QCoreApplication::quit(); };
+    m_statusMenu = std::make_unique<StatusMenu>(*m_menuActions);
+    m_statusMenu->createTrayIcon();
+    m_shell->followPointer();
+
+    // Writes into a child's input pipe after the child exited must fail, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Model callbacks and subscriptions, in launch order.
+    LaunchWiring::wireAll(*m_models, *m_platform.sounds, this);
+
+    // The tray icon follows its setting from the first turn of the event loop.
+    connect(&m_models->state, &NotchState::showMenuIconChanged, m_statusMenu.get(), &StatusMenu::setVisible,
+            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_statusMenu.get(), [this] { m_statusMenu->setVisible(m_models->state.showMenuIcon()); },
+        Qt::QueuedConnection);
+
+    m_models->music.startBridge();
+
+    m_shell->observeScreens();
+}
+
+void Application::shutDown() {
+    m_models->music.stopBridge();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+class MenuActions;
+class Models;
+class NotchShell;
+class StatusMenu;
+struct PlatformServices;
+
+// The running program: owns the models, builds the panel and the tray icon
+// on the platform's services, wires the models' callbacks and starts the
+// long-running models.
+class Application final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Application(PlatformServices& platform, QObject* parent = nullptr);
+    ~Application() override;
+
+    void start();
+    // The event loop is ending: the bridge is asked to end for good.
+    void shutDown();
+
+    Models& models() { return *m_models; }
+
+private:
+    PlatformServices& m_platform;
+    std::unique_ptr<Models> m_models;
+    std::unique_ptr<NotchShell> m_shell;
+    std::unique_ptr<MenuActions> m_menuActions;
+    std::unique_ptr<StatusMenu> m_statusMenu;
+};

@@ -1,0 +1,99 @@
+#include "LinuxPlatform.h"
+
+#include "platform/linux/AutostartEntry.h"
+#include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/EwmhActiveWindowInfo.h"
+#include "platform/linux/IniSettingsStore.h"
+#include "platform/linux/LinuxBundle.h"
+#include "platform/linux/LogindSessionEvents.h"
+#include "platform/linux/MprisPlayerWindows.h"
+#include "platform/linux/QProcessStarter.h"
+#include "platform/linux/QtKeyMonitor.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/ScreenSaverInhibitor.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/XcbActiveWindow.h"
+#include "platform/linux/XcbKeyboardGrab.h"
+#include "platform/linux/XcbPointerSource.h"
+#include "platform/linux/XkbKeyboardState.h"
+#include "platform/null/NullActiveWindow.h"
+#include "platform/null/NullActiveWindowInfo.h"
+#include "platform/null/NullKeyboardGrab.h"
+#include "platform/null/NullKeyboardState.h"
+#include "platform/null/NullPointerSource.h"
+#include "platform/null/NullWindowSystem.h"
+#include "ui/keylock/CoverWindows.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+PlatformServices::PlatformServices() = default;
+PlatformServices::~PlatformServices() = default;
+
+namespace LinuxPlatform {
+
+namespace {
+
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void loadX11(PlatformServices& services) {
+    services.windowSystem = std::make_unique<X11WindowSystem>();
+    services.pointer = std::make_unique<XcbPointerSource>();
+    services.keyboard = std::make_unique<XkbKeyboardState>();
+    services.windows = std::make_unique<EwmhActiveWindowInfo>();
+    services.keyboardGrab = std::make_unique<XcbKeyboardGrab>();
+    services.activeWindow = std::make_unique<XcbActiveWindow>();
+}
+
+void loadNull(PlatformServices& services) {
+    services.windowSystem = std::make_unique<NullWindowSystem>();
+    services.pointer = std::make_unique<NullPointerSource>();
+    services.keyboard = std::make_unique<NullKeyboardState>();
+    services.windows = std::make_unique<NullActiveWindowInfo>();
+    services.keyboardGrab = std::make_unique<NullKeyboardGrab>();
+    services.activeWindow = std::make_unique<NullActiveWindow>();
+}
+
+} // namespace
+
+BundleInfo bundle() {
+    return LinuxBundle::forExecutable(QCoreApplication::applicationFilePath());
+}
+
+std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
+    auto services = std::make_unique<PlatformServices>();
+    services->bundle = std::move(bundle);
+    const QByteArray lyricsOverride = qgetenv("TOBRIN_LRCLIB_URL");
+    if (!lyricsOverride.isEmpty())
+        services->lyricsAddress = QUrl(QString::fromUtf8(lyricsOverride));
+
+    services->clock = std::make_unique<SystemClock>();
+    services->scheduler = std::make_unique<QtScheduler>();
+    services->settings = std::make_unique<IniSettingsStore>();
+    services->sounds = std::make_unique<CanberraSoundPlayer>(services->bundle.identifier);
+    services->processes = std::make_unique<QProcessStarter>();
+    services->players = std::make_unique<MprisPlayerWindows>();
+    services->startAtLogin = std::make_unique<AutostartEntry>(services->bundle.identifier,
+                                                              QCoreApplication::applicationFilePath());
+
+    if (onX11())
+        loadX11(*services);
+    else
+        loadNull(*services);
+
+    services->keyMonitor = std::make_unique<QtKeyMonitor>();
+    services->covers = std::make_unique<CoverWindows>(*services->keyboardGrab);
+    services->session =
+        std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    services->display = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus());
+    services->keyLock = std::make_unique<KeyLockServices>(
+        KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
+                        *services->display, *services->activeWindow});
+    return services;
+}
+
+} // namespace LinuxPlatform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/PlatformServices.h"
+
+#include <memory>
+
+// The one place that names the Linux implementations of the platform services.
+namespace LinuxPlatform {
+
+// What the program knows about its own installation, from where it runs.
+BundleInfo bundle();
+
+// Every service for this session: the X11 ones when Qt runs on an X server
+// (X11 or XWayland), null ones otherwise (offscreen, as in the tests), so no
+// service has to check for a missing X connection itself.
+std::unique_ptr<PlatformServices> load(BundleInfo bundle);
+
+} // namespace LinuxPlatform

@@ -1,1 +1,0 @@
-target_sources(tobrin_app PRIVATE QuitOnSignal.cpp QuitOnSignal.h)

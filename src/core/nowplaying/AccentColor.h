@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QImage>
+
+// Reduces a picture to one colour that reads well on black: near-white for
+// grey covers, otherwise the cover's hue, medium-saturated and bright.
+std::optional<QColor> accentColor(const QImage& picture);

@@ -1,0 +1,107 @@
+#include "PointerController.h"
+
+#include "core/keylock/KeyboardLock.h"
+#include "core/nowplaying/NowPlaying.h"
+#include "core/panel/NotchPlacement.h"
+#include "core/state/NotchState.h"
+#include "platform/ActiveWindowInfo.h"
+#include "platform/KeyboardState.h"
+#include "platform/PointerSource.h"
+
+PointerController::PointerController(Targets models, const NotchPlacement& placement, Scheduler& scheduler,
+                                     Inputs inputs)
+    : m_models(models), m_placement(placement), m_scheduler(scheduler), m_inputs(inputs),
+      m_swipes(models.state, scheduler), m_capsLock(inputs.keyboard.capsLock()) {
+    m_swipes.hasSong = [this] { return !m_models.music.title().isEmpty(); };
+    m_swipes.onSwipe = [this](bool left) { swipe(left); };
+}
+
+void PointerController::followPointer() {
+    m_inputs.pointer.onMove = [this] { pointerMoved(); };
+    m_inputs.keyboard.onChange = [this] { checkCapsLock(); };
+    // The poll also catches what no event reports: the shape changing size
+    // under a resting pointer.
+    m_poll = m_scheduler.every(pollInterval, [this] {
+        pointerMoved();
+        checkCapsLock();
+    });
+    m_fullScreenPoll = m_scheduler.every(fullScreenPollInterval, [this] { checkFullScreen(); });
+}
+
+bool PointerController::pointerWithin(double margin) const {
+    return PanelGeometry::grown(m_placement.shapeRect(), margin).contains(m_inputs.pointer.position());
+}
+
+void PointerController::pointerMoved() {
+    if (!m_placement.hasScreen())
+        return;
+    const bool inside = pointerWithin(PanelGeometry::hitMargin);
+    m_takesMouse = inside;
+    if (setTakesMouse)
+        setTakesMouse(inside);
+
+    NotchState& state = m_models.state;
+    if (state.isOpen()) {
+        if (pointerWithin(PanelGeometry::keepOpenMargin) || state.pinned()) {
+            m_closeWork.cancel();
+            return;
+        }
+        // A pending close keeps its first deadline.
+        if (m_closeWork.isPending())
+            return;
+        m_closeWork = m_scheduler.after(closeDelay, [this] { closeIfStillOutside(); });
+        return;
+    }
+
+    if (inside && state.hoverOpens()) {
+        if (!m_openWork.isPending())
+            m_openWork = m_scheduler.after(openDelay, [this] { openIfStillInside(); });
+        return;
+    }
+    m_openWork.cancel();
+}
+
+void PointerController::closeIfStillOutside() {
+    if (m_models.state.pinned() || pointerWithin(PanelGeometry::keepOpenMargin))
+        return;
+    m_models.state.close();
+}
+
+void PointerController::openIfStillInside() {
+    if (!pointerWithin(PanelGeometry::hitMargin))
+        return;
+    if (refreshCalendar)
+        refreshCalendar();
+    if (m_models.keys.isLocked())
+        m_models.state.open(Tab::clean);
+    else
+        m_models.state.open();
+}
+
+void PointerController::scrolled(const ScrollSample& sample) {
+    m_swipes.scrolled(sample);
+}
+
+void PointerController::swipe(bool left) {
+    if (left)
+        m_models.music.next();
+    else
+        m_models.music.previous();
+    // Linux has no haptic feedback to give here.
+}
+
+void PointerController::checkCapsLock() {
+    const bool on = m_inputs.keyboard.capsLock();
+    if (on == m_capsLock)
+        return;
+    m_capsLock = on;
+    NotchState& state = m_models.state;
+    if (state.showCapsLock() && !m_models.keys.isLocked())
+        state.showPeek(Peek::capsLock(on), capsLockPeekSeconds);
+}
+
+void PointerController::checkFullScreen() {
+    const bool full = m_models.state.quietFullScreen() && m_inputs.windows.isFullScreen();
+    if (full != m_models.state.quiet())
+        m_models.state.setQuiet(full);
+}

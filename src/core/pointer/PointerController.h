@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/pointer/SwipeDetector.h"
+#include "platform/Scheduler.h"
+
+#include <functional>
+
+class ActiveWindowInfo;
+class KeyboardLock;
+class KeyboardState;
+class NotchPlacement;
+class NotchState;
+class NowPlaying;
+class PointerSource;
+
+// The notch's reaction to the pointer and keyboard: click-through outside the
+// shape, opening on a short rest over it, closing a moment after leaving the
+// open card, swipes for the next or previous song, the caps-lock peek and the
+// quiet mode while a full-screen window is active.
+class PointerController final {
+public:
+    static constexpr double openDelay = 0.09;
+    static constexpr double closeDelay = 0.28;
+    static constexpr double pollInterval = 0.3;
+    static constexpr double fullScreenPollInterval = 1.5;
+    static constexpr double capsLockPeekSeconds = 1.8;
+
+    struct Inputs {
+        PointerSource& pointer;
+        KeyboardState& keyboard;
+        ActiveWindowInfo& windows;
+    };
+
+    // The models it reads and drives: the notch's state, the song (swipes skip
+    // it) and the keyboard lock (a locked keyboard opens the clean tab and
+    // silences the caps-lock peek).
+    struct Targets {
+        NotchState& state;
+        NowPlaying& music;
+        const KeyboardLock& keys;
+    };
+
+    PointerController(Targets models, const NotchPlacement& placement, Scheduler& scheduler, Inputs inputs);
+
+    // Follows the pointer and the keyboard and starts the two polls.
+    void followPointer();
+
+    void pointerMoved();
+    void scrolled(const ScrollSample& sample);
+    void swipe(bool left);
+    void checkCapsLock();
+    void checkFullScreen();
+
+    bool capsLock() const { return m_capsLock; }
+    bool takesMouse() const { return m_takesMouse; }
+
+    // The panel's click-through switch: called after every pointer decision.
+    std::function<void(bool takesMouse)> setTakesMouse;
+    // Asked for fresh events each time the pointer opens the notch.
+    std::function<void()> refreshCalendar;
+
+private:
+    bool pointerWithin(double margin) const;
+    void openIfStillInside();
+    void closeIfStillOutside();
+
+    Targets m_models;
+    const NotchPlacement& m_placement;
+    Scheduler& m_scheduler;
+    Inputs m_inputs;
+    SwipeDetector m_swipes;
+
+    TaskHandle m_openWork;
+    TaskHandle m_closeWork;
+    TaskHandle m_poll;
+    TaskHandle m_fullScreenPoll;
+    bool m_capsLock;
+    bool m_takesMouse = false;
+};

@@ -1,1 +1,0 @@
-target_sources(tobrin_core PRIVATE timer/TimerModel.cpp timer/TimerModel.h)

@@ -1,0 +1,18 @@
+#pragma once
+
+class ActiveWindow;
+class DisplayInhibitor;
+class KeyCovers;
+class KeyMonitor;
+class ProcessStarter;
+class SessionEvents;
+
+// Everything outside the process that a keyboard lock works with.
+struct KeyLockServices {
+    ProcessStarter& processes;
+    KeyCovers& covers;
+    KeyMonitor& keyMonitor;
+    SessionEvents& session;
+    DisplayInhibitor& display;
+    ActiveWindow& activeWindow;
+};

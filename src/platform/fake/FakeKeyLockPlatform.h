@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/KeyLockServices.h"
+#include "platform/fake/KeyLockFakes.h"
+
+// Every platform piece a keyboard lock talks to, faked, and the bundle that hands them to it.
+// Fixtures and the gallery derive from it so the fakes read as their own members.
+struct FakeKeyLockPlatform {
+    FakeProcessStarter processes;
+    FakeKeyCovers covers;
+    FakeKeyMonitor keyMonitor;
+    FakeSessionEvents session;
+    FakeDisplayInhibitor display;
+    FakeActiveWindow activeWindow;
+    KeyLockServices services{processes, covers, keyMonitor, session, display, activeWindow};
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/StartAtLogin.h"
+
+// Start at login as a flag in memory.
+class FakeStartAtLogin final : public StartAtLogin {
+public:
+    bool isEnabled() const override { return enabled; }
+    void set(bool on) override { enabled = on; }
+
+    bool enabled = false;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/ActiveWindowInfo.h"
+
+// No window manager to ask (offscreen): nothing is full screen.
+class NullActiveWindowInfo final : public ActiveWindowInfo {
+public:
+    bool isFullScreen() const override { return false; }
+};

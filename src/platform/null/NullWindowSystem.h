@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+// No window system to ask (offscreen): nothing to hint or shape, and
+// translucency is taken to work.
+class NullWindowSystem final : public WindowSystem {
+public:
+    void keepOnEveryDesktopAbove(std::uintptr_t) override {}
+    void setBounding(std::uintptr_t, const std::optional<QRegion>&) override {}
+    void setInput(std::uintptr_t, const QRegion&) override {}
+    bool isComposited() const override { return true; }
+};

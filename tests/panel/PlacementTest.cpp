@@ -1,0 +1,99 @@
+#include "panel/NotchFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ScreenInfo plainScreen(QRectF frame, double menuBar) {
+    return {frame, frame.adjusted(0, menuBar, 0, 0)};
+}
+
+ScreenInfo notchedScreen(QRectF frame, double inset, double left, double right) {
+    return {frame, frame.adjusted(0, inset, 0, 0), inset, left, right};
+}
+
+struct MeasureCase {
+    const char* name;
+    ScreenInfo screen;
+    QSizeF notch;
+};
+
+TEST(PanelGeometryTest, MeasuresTheNotchOrFallsBackToAMenuBarBlock) {
+    const QRectF laptop(0, 0, 1512, 982);
+    const MeasureCase cases[] = {
+        {"menu bar 37 is lowered to 32", plainScreen(laptop, 37), {185, 32}},
+        {"menu bar 22 is raised to 24", plainScreen(laptop, 22), {185, 24}},
+        {"no panel at all gives 24", plainScreen(laptop, 0), {185, 24}},
+        {"menu bar 27 is kept", plainScreen(laptop, 27), {185, 27}},
+        {"a screen below another measures from its own top",
+         plainScreen(QRectF(0, 1080, 1920, 1080), 30),
+         {185, 30}},
+        {"auxiliary areas 664 and 664", notchedScreen(laptop, 32, 664, 664), {184, 32}},
+        {"auxiliary areas 700 and 700 are raised to 120", notchedScreen(laptop, 32, 700, 700), {120, 32}},
+        {"an inset without auxiliary areas is no notch",
+         {laptop, laptop.adjusted(0, 37, 0, 0), 37},
+         {185, 32}},
+    };
+    for (const MeasureCase& c : cases)
+        EXPECT_EQ(PanelGeometry::measureNotch(c.screen), c.notch) << c.name;
+}
+
+TEST(PanelGeometryTest, ChoosesTheNotchedScreenThenThePrimaryThenTheFirst) {
+    const ScreenInfo external = plainScreen(QRectF(0, 0, 2560, 1440), 25);
+    const ScreenInfo builtIn = notchedScreen(QRectF(2560, 0, 1512, 982), 32, 664, 664);
+    const ScreenInfo other = plainScreen(QRectF(-1920, 0, 1920, 1080), 25);
+
+    // The built-in display wins even when the external one is primary.
+    EXPECT_EQ(PanelGeometry::chooseScreen({external, builtIn}, 0), 1u);
+    // Lid closed: only external screens remain, and the primary one is taken.
+    EXPECT_EQ(PanelGeometry::chooseScreen({other, external}, 1), 1u);
+    EXPECT_EQ(PanelGeometry::chooseScreen({other, external}, std::nullopt), 0u);
+    EXPECT_EQ(PanelGeometry::chooseScreen({}, std::nullopt), std::nullopt);
+}
+
+TEST(PanelGeometryTest, PanelHangsFromTheTopCentreOfItsScreen) {
+    EXPECT_EQ(PanelGeometry::panelFrame(QRectF(0, 0, 1512, 982)), QRectF(356, 0, 800, 340));
+    // Screens right of and above the first one keep their own origin.
+    EXPECT_EQ(PanelGeometry::panelFrame(QRectF(1512, -200, 1920, 1080)), QRectF(2072, -200, 800, 340));
+}
+
+TEST(NotchPlacementTest, ShapeRectFollowsOpenClosedAndLiveActivities) {
+    NotchFixture f;
+    EXPECT_EQ(f.placement->shapeRect(), QRectF()) << "before the first placement";
+
+    f.placeOnLaptop();
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(185, 24));
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(663.5, 0, 185, 24)) << "bare notch, no ears";
+
+    f.models->timer.start(60);
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(611.5, 0, 289, 24)) << "277 wide plus two ears of 6";
+
+    f.models->state.open();
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(422, 0, 668, 226)) << "640 plus two ears of 14";
+}
+
+TEST(NotchPlacementTest, NoScreensChangeNothing) {
+    NotchFixture f;
+    EXPECT_EQ(f.placement->place({}, std::nullopt), std::nullopt);
+    EXPECT_FALSE(f.placement->hasScreen());
+
+    f.placeOnLaptop();
+    f.models->state.setNotchSize({200, 30});
+    EXPECT_EQ(f.placement->place({}, std::nullopt), std::nullopt);
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(200, 30));
+    EXPECT_EQ(f.placement->screenFrame(), NotchFixture::laptop.frame) << "the last screen stays";
+}
+
+TEST(NotchPlacementTest, MovingToAnotherScreenMeasuresItsMenuBar) {
+    NotchFixture f;
+    const ScreenInfo builtIn = notchedScreen(QRectF(0, 0, 1512, 982), 32, 664, 664);
+    const ScreenInfo external = plainScreen(QRectF(1512, 0, 2560, 1440), 40);
+    EXPECT_EQ(f.placement->place({builtIn, external}, 1), QRectF(356, 0, 800, 340));
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(184, 32));
+
+    EXPECT_EQ(f.placement->place({external}, 0), QRectF(2392, 0, 800, 340));
+    EXPECT_EQ(f.models->state.notchSize(), QSizeF(185, 32));
+    EXPECT_EQ(f.placement->shapeRect(), QRectF(2699.5, 0, 185, 32));
+}
+
+} // namespace

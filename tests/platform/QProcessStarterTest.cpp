@@ -1,0 +1,87 @@
+#include "platform/linux/QProcessStarter.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool processGone(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+// A reading child of /bin/sh running `script`, with what it reports collected.
+struct ReadingChild {
+    QProcessStarter starter;
+    QByteArray output;
+    std::vector<ChildEnd> ends;
+    qint64 pid = 0;
+    std::unique_ptr<PipedProcess> process;
+
+    explicit ReadingChild(const QString& script, const QString& program = QStringLiteral("/bin/sh")) {
+        starter.onStarted = [this](qint64 started) { pid = started; };
+        ChildOutput events;
+        events.onOutput = [this](const QByteArray& bytes) { output += bytes; };
+        events.onEnded = [this](ChildEnd end) { ends.push_back(end); };
+        process = starter.startReading(program, {QStringLiteral("-c"), script}, std::move(events));
+    }
+    bool waitForPid() {
+        return QTest::qWaitFor([&] { return pid != 0; }, 5000);
+    }
+    bool waitForEnd() {
+        return QTest::qWaitFor([&] { return !ends.empty(); }, 5000);
+    }
+};
+
+TEST(QProcessStarterReading, OutputAndEndAreReportedAndInputReachesTheChild) {
+    ReadingChild child(QStringLiteral("read line; echo \"got $line\"; printf tail"));
+    child.process->write("hello\n");
+    ASSERT_TRUE(child.waitForEnd());
+    EXPECT_EQ(child.output, "got hello\ntail") << "output written just before the end is not lost";
+    EXPECT_EQ(child.ends, std::vector<ChildEnd>{ChildEnd::exited});
+}
+
+TEST(QProcessStarterReading, UnstartableProgramIsReportedLaterNotFromInsideStart) {
+    ReadingChild child(QString(), QStringLiteral("/nonexistent/bridge"));
+    EXPECT_TRUE(child.ends.empty());
+    ASSERT_TRUE(child.waitForEnd());
+    EXPECT_EQ(child.ends, std::vector<ChildEnd>{ChildEnd::failedToStart});
+}
+
+TEST(QProcessStarterReading, StopEndsEvenAChildThatIgnoresTerminateWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString trapped = dir.filePath("trapped");
+    ReadingChild child(QStringLiteral("trap '' TERM; : > '%1'; while :; do sleep 0.1; done").arg(trapped));
+    ASSERT_TRUE(child.waitForPid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trapped); }, 5000));
+    child.process->stop();
+    EXPECT_FALSE(processGone(child.pid)) << "stop returns before the grace period";
+    ASSERT_TRUE(child.waitForEnd());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(child.pid); }, 5000));
+}
+
+TEST(QProcessStarterReading, DroppedHandleLeavesNoChildBehind) {
+    ReadingChild child(QStringLiteral("exec sleep 60"));
+    ASSERT_TRUE(child.waitForPid());
+    child.process.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(child.pid); }, 5000));
+    EXPECT_TRUE(child.ends.empty()) << "a dropped handle reports nothing";
+}
+
+TEST(QProcessStarterReading, StarterGoingLastKillsWhatIsLeft) {
+    qint64 pid = 0;
+    {
+        ReadingChild child(QStringLiteral("trap '' TERM; while :; do sleep 0.1; done"));
+        ASSERT_TRUE(child.waitForPid());
+        pid = child.pid;
+        child.process.reset(); // SIGTERM, ignored; the grace period has not run out
+    }
+    EXPECT_TRUE(processGone(pid));
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "core/pointer/PointerController.h"
+
+#include "panel/NotchFixture.h"
+#include "platform/fake/FakeActiveWindowInfo.h"
+#include "platform/fake/FakeKeyboardState.h"
+#include "platform/fake/FakePointerSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// On the fixture's laptop screen: the bare notch spans x 663.5 … 848.5 and
+// y 0 … 24; the open card x 422 … 1090 and y 0 … 226.
+const QPointF onNotch(756, 10);
+const QPointF farAway(200, 700);
+QPointF belowCard(double distance) {
+    return {756, 226 + distance};
+}
+
+struct PointerControllerTest : ::testing::Test, NotchFixture {
+    FakePointerSource pointer;
+    FakeKeyboardState keyboard;
+    FakeActiveWindowInfo windows;
+    std::unique_ptr<PointerController> controller;
+    std::vector<bool> takesMouse;
+    int calendarRefreshes = 0;
+
+    void SetUp() override {
+        placeOnLaptop();
+        createController();
+    }
+
+    void createController() {
+        controller = std::make_unique<PointerController>(
+            PointerController::Targets{models->state, models->music, models->keys}, *placement, scheduler,
+            PointerController::Inputs{pointer, keyboard, windows});
+        controller->setTakesMouse = [this](bool takes) { takesMouse.push_back(takes); };
+        controller->refreshCalendar = [this] { ++calendarRefreshes; };
+        controller->followPointer();
+    }
+
+    bool isOpen() const { return models->state.isOpen(); }
+
+    void openByHover() {
+        pointer.moveTo(onNotch);
+        scheduler.advance(PointerController::openDelay);
+        ASSERT_TRUE(isOpen());
+    }
+};
+
+TEST_F(PointerControllerTest, RestingOnTheNotchOpensItAfterTheDelay) {
+    pointer.moveTo(onNotch);
+    scheduler.advance(0.05);
+    pointer.moveTo(farAway);
+    scheduler.advance(1);
+    EXPECT_FALSE(isOpen()) << "left after 0.05 s";
+
+    pointer.moveTo(onNotch);
+    scheduler.advance(0.1);
+    EXPECT_TRUE(isOpen()) << "rested 0.1 s";
+    EXPECT_EQ(calendarRefreshes, 1);
+}
+
+TEST_F(PointerControllerTest, MovesWhileOpeningKeepTheFirstDeadline) {
+    pointer.moveTo(onNotch);
+    scheduler.advance(0.05);
+    pointer.moveTo(onNotch + QPointF(20, 2));
+    scheduler.advance(0.04);
+    EXPECT_TRUE(isOpen());
+}
+
+TEST_F(PointerControllerTest, OpensOnlyIfThePointerIsStillThereWhenTheDelayEnds) {
+    pointer.moveTo(onNotch);
+    // Gone without any event the controller could see (the poll comes later).
+    pointer.placeQuietly(farAway);
+    scheduler.advance(0.1);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(PointerControllerTest, LeavingTheOpenCardClosesItAfterTheDelay) {
+    openByHover();
+
+    pointer.moveTo(belowCard(10));
+    scheduler.advance(2);
+    EXPECT_TRUE(isOpen()) << "10 points away is within the keep-open margin";
+
+    pointer.moveTo(belowCard(20));
+    scheduler.advance(0.2);
+    pointer.moveTo(belowCard(5));
+    scheduler.advance(2);
+    EXPECT_TRUE(isOpen()) << "away for 0.2 s and back";
+
+    pointer.moveTo(belowCard(20));
+    scheduler.advance(0.27);
+    EXPECT_TRUE(isOpen());
+    scheduler.advance(0.02);
+    EXPECT_FALSE(isOpen()) << "away for 0.29 s";
+}
+
+TEST_F(PointerControllerTest, MovesWhileClosingKeepTheFirstDeadline) {
+    openByHover();
+    pointer.moveTo(belowCard(20));
+    scheduler.advance(0.2);
+    pointer.moveTo(belowCard(40));
+    scheduler.advance(0.09);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(PointerControllerTest, PinnedCardStaysOpenUntilUnpinned) {
+    models->state.open();
+    models->state.setPinned(true);
+    pointer.moveTo(farAway);
+    scheduler.advance(4);
+    EXPECT_TRUE(isOpen());
+
+    models->state.setPinned(false);
+    // No pointer event: the next poll schedules the close.
+    scheduler.advance(PointerController::pollInterval + PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(PointerControllerTest, HoverOpensOffNeverOpensButStillTakesClicks) {
+    models->state.setHoverOpens(false);
+    pointer.moveTo(onNotch);
+    scheduler.advance(2);
+    EXPECT_FALSE(isOpen());
+    ASSERT_FALSE(takesMouse.empty());
+    EXPECT_TRUE(takesMouse.back()) << "a click can still open it";
+}
+
+TEST_F(PointerControllerTest, TakesMouseEventsOnlyWithinThreePointsOfTheShape) {
+    struct Case {
+        QPointF where;
+        bool takes;
+    };
+    const Case cases[] = {
+        {onNotch, true},         {{848.5 + 2.9, 10}, true}, {{848.5 + 3.1, 10}, false},
+        {{756, 24 + 2.9}, true}, {{756, 24 + 3.1}, false},  {{663.5 - 3.1, 0}, false},
+        {farAway, false},
+    };
+    models->state.setHoverOpens(false); // keep the shape still
+    for (const Case& c : cases) {
+        pointer.moveTo(c.where);
+        ASSERT_FALSE(takesMouse.empty());
+        EXPECT_EQ(takesMouse.back(), c.takes) << c.where.x() << ", " << c.where.y();
+        EXPECT_EQ(controller->takesMouse(), c.takes);
+    }
+}
+
+TEST_F(PointerControllerTest, TheOpenCardTakesMouseEventsOverItsWholeShape) {
+    openByHover();
+    pointer.moveTo({430, 200});
+    EXPECT_TRUE(takesMouse.back());
+    pointer.moveTo({430, 235});
+    EXPECT_FALSE(takesMouse.back());
+}
+
+TEST_F(PointerControllerTest, NothingHappensBeforeTheFirstPlacement) {
+    NotchFixture unplaced;
+    PointerController early({unplaced.models->state, unplaced.models->music, unplaced.models->keys},
+                            *unplaced.placement, unplaced.scheduler,
+                            PointerController::Inputs{pointer, keyboard, windows});
+    bool called = false;
+    early.setTakesMouse = [&called](bool) { called = true; };
+    early.followPointer();
+    pointer.moveTo(onNotch);
+    unplaced.scheduler.advance(1);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(unplaced.models->state.isOpen());
+}
+
+TEST_F(PointerControllerTest, CapsLockChangesRaiseAPeek) {
+    keyboard.setCapsLock(true);
+    EXPECT_EQ(models->state.peek(), Peek::capsLock(true));
+    scheduler.advance(1.7);
+    EXPECT_TRUE(models->state.peek().has_value());
+    scheduler.advance(0.11);
+    EXPECT_FALSE(models->state.peek().has_value()) << "shown for 1.8 s";
+
+    // A change no event reported is found by the poll.
+    keyboard.setCapsLock(false, false);
+    scheduler.advance(PointerController::pollInterval);
+    EXPECT_EQ(models->state.peek(), Peek::capsLock(false));
+}
+
+TEST_F(PointerControllerTest, CapsLockStateAtLaunchIsNoChange) {
+    keyboard.setCapsLock(true, false);
+    createController();
+    EXPECT_TRUE(controller->capsLock());
+    scheduler.advance(1);
+    EXPECT_FALSE(models->state.peek().has_value());
+}
+
+TEST_F(PointerControllerTest, CapsLockWithThePeekTurnedOffIsOnlyRemembered) {
+    models->state.setShowCapsLock(false);
+    keyboard.setCapsLock(true);
+    EXPECT_TRUE(controller->capsLock());
+    EXPECT_FALSE(models->state.peek().has_value());
+
+    models->state.setShowCapsLock(true);
+    scheduler.advance(1);
+    EXPECT_FALSE(models->state.peek().has_value()) << "the state already seen is no change";
+}
+
+TEST_F(PointerControllerTest, FullScreenWindowMakesTheNotchQuiet) {
+    windows.fullScreen = true;
+    scheduler.advance(1.49);
+    EXPECT_FALSE(models->state.quiet());
+    scheduler.advance(0.01);
+    EXPECT_TRUE(models->state.quiet()) << "within 1.5 s";
+
+    windows.fullScreen = false;
+    scheduler.advance(1.5);
+    EXPECT_FALSE(models->state.quiet());
+
+    windows.fullScreen = true;
+    scheduler.advance(1.5);
+    ASSERT_TRUE(models->state.quiet());
+    models->state.setQuietFullScreen(false);
+    scheduler.advance(1.5);
+    EXPECT_FALSE(models->state.quiet()) << "the setting turned off while in full screen";
+}
+
+TEST_F(PointerControllerTest, QuietDropsTheCapsLockPeek) {
+    windows.fullScreen = true;
+    scheduler.advance(1.5);
+    keyboard.setCapsLock(true);
+    EXPECT_FALSE(models->state.peek().has_value());
+}
+
+} // namespace

@@ -157,6 +157,16 @@ ScrollSample NotchPanel::scrollSample(const QWheelEvent& event) {
     return sample;
 }
 
+bool NotchPanel::needsKeyboard(const QWidget* target) const {
+    // A click may land on a text field's inner parts (a text editor's
+    // viewport), so the field is looked for among the target's parents too.
+    for (const QWidget* widget = target; widget && widget != this; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_InputMethodEnabled) && (widget->focusPolicy() & Qt::ClickFocus))
+            return true;
+    }
+    return false;
+}
+
 void NotchPanel::acceptFocus(bool accept) {
     QWindow* window = windowHandle();
     if (!window || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
@@ -185,9 +195,7 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
             onScroll(scrollSample(*static_cast<QWheelEvent*>(event)));
         break;
     case QEvent::MouseButtonPress: {
-        const QWidget* target = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (target && target->testAttribute(Qt::WA_InputMethodEnabled) &&
-            (target->focusPolicy() & Qt::ClickFocus))
+        if (needsKeyboard(childAt(static_cast<QMouseEvent*>(event)->position().toPoint())))
             acceptFocus(true);
         break;
     }

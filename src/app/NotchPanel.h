@@ -59,6 +59,8 @@ public:
     // Lets the window take the keyboard focus, for a text field; given up again
     // when the notch closes.
     void acceptFocus(bool accept);
+    // Whether a click on this child is a click into a text field.
+    bool needsKeyboard(const QWidget* target) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,7 +7,10 @@
 #include "core/pointer/PointerController.h"
 #include "platform/DockStruts.h"
 #include "ui/notch/NotchRootView.h"
+#include "ui/open/OpenCard.h"
+#include "ui/open/OpenView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -32,13 +35,22 @@ template <typename View> void NotchShell::host(View* view) {
 
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
-    host(new NotchRootView(m_models));
+    auto* root = new NotchRootView(m_models);
+    root->setOpenView(makeOpenCard(
+        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock}));
+    host(root);
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
     m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };
     m_panel->onScroll = [this](const ScrollSample& sample) { m_pointer->scrolled(sample); };
     connect(&m_models.state, &NotchState::isOpenChanged, this, [this](bool isOpen) {
         if (!isOpen)
+            m_panel->acceptFocus(false);
+    });
+    // The keyboard is only borrowed while a text field has it: leaving the
+    // notes tab or starting the typed timer gives it back at once.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!m_panel->needsKeyboard(now))
             m_panel->acceptFocus(false);
     });
 }

@@ -24,7 +24,7 @@ public:
     NotchShell(Models& models, PlatformServices& platform);
     ~NotchShell() override;
 
-    // Creates the panel and puts the root view in it.
+    // Creates the panel and puts the root view, with the open card, in it.
     void build();
     // Chooses the screen, measures the notch and moves the panel there.
     void place();

@@ -6,6 +6,7 @@
 #include "ui/widgets/MiniBar.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 
 namespace {
 
@@ -13,9 +14,11 @@ struct ClosedViewTest : ViewFixture {
     NotchInputs inputs{models};
     ClosedView view{inputs};
 
+    // Frames the view at the closed size and lets any change fade to its end.
     void frame() {
         view.setGeometry(QRect(QPoint(0, 0), models.state.closedSize(inputs.live()).toSize()));
         view.show();
+        view.finishAnimations();
     }
     template <typename T> T* child() const { return view.findChild<T*>(); }
 };
@@ -37,6 +40,27 @@ TEST_F(ClosedViewTest, MusicShowsTheCoverAndBarsThatMoveOnlyWhilePlaying) {
     frame();
     EXPECT_FALSE(child<ArtView>()->isVisible());
     EXPECT_FALSE(child<EQBars>()->isTicking());
+}
+
+TEST_F(ClosedViewTest, ChangedSlotsCrossFadeAndUnchangedOnesStay) {
+    playSong();
+    frame();
+    // A volume peek takes both slots: the cover fades out as the speaker fades in.
+    models.state.showPeek(Peek::volume(0.5f, false), 2);
+    ASSERT_LT(view.changeProgress(), 1);
+    EXPECT_EQ(view.leavingLeft().kind, SlotKind::art);
+    EXPECT_EQ(view.leavingRight().kind, SlotKind::eqBars);
+    EXPECT_TRUE(child<ArtView>()->isVisible()) << "still fading out";
+    EXPECT_TRUE(child<MiniBar>()->isVisible()) << "already fading in";
+    view.finishAnimations();
+    EXPECT_EQ(view.changeProgress(), 1);
+    EXPECT_FALSE(child<ArtView>()->isVisible());
+    EXPECT_FALSE(child<ArtView>()->graphicsEffect()->isEnabled()) << "no offscreen drawing at rest";
+
+    // Only the level changes: the bar slides, nothing fades.
+    models.state.showPeek(Peek::volume(0.7f, false), 2);
+    EXPECT_EQ(view.changeProgress(), 1);
+    EXPECT_EQ(view.leavingRight().kind, SlotKind::empty);
 }
 
 TEST_F(ClosedViewTest, CountdownTicksOnlyWhileItShows) {

@@ -93,6 +93,38 @@ TEST_F(NotchRootViewTest, ContentNeverShowsOutsideTheShapeWhileItGrows) {
     EXPECT_EQ(pixelsOutsideOutline(2), 0) << "on a screen with two pixels to the point";
 }
 
+TEST_F(NotchRootViewTest, AnExpiredTrackPeekFadesUnderTheShrinkingRow) {
+    playSong();
+    models.state.showPeek(Peek::track(), 3);
+    root.finishAnimations();
+    const auto textInRow = [this] {
+        QImage image(root.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int bright = 0;
+        for (int y = 34; y < 66; ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                bright += qGray(image.pixel(x, y)) > 100 ? 1 : 0;
+        }
+        return bright;
+    };
+    ASSERT_GT(textInRow(), 0) << "title and artist under the notch";
+
+    clock.advance(3);
+    ASSERT_FALSE(models.state.peek());
+    root.advanceAnimations(0.05);
+    ASSERT_GT(outline().height(), 50) << "the row is still shrinking";
+    EXPECT_GT(textInRow(), 0) << "the title fades with the row instead of vanishing at once";
+    ASSERT_TRUE(root.closedView().leavingRow());
+    EXPECT_EQ(root.closedView().leavingRow()->first.text, QStringLiteral("Midnight City"));
+    EXPECT_EQ(pixelsOutsideOutline(), 0);
+
+    root.finishAnimations();
+    EXPECT_EQ(textInRow(), 0);
+    EXPECT_FALSE(root.closedView().leavingRow());
+    EXPECT_EQ(root.closedView().height(), 32) << "the room kept for the fade is given back";
+}
+
 TEST_F(NotchRootViewTest, OpeningFadesTheContentsAndEndsWithTheCardShown) {
     playSong();
     root.finishAnimations();

@@ -4,6 +4,7 @@
 // PNG per state into OUTDIR, so that a person can look at every state without
 // a running desktop. Runs on the offscreen platform unless told otherwise.
 
+#include "CardScenes.h"
 #include "KeyLockScenes.h"
 #include "StatsScenes.h"
 #include "core/Models.h"
@@ -58,12 +59,12 @@ void playSample(Models& models, bool playing = true) {
     buffer.open(QIODevice::WriteOnly);
     sampleCover().save(&buffer, "PNG");
     QJsonObject record;
-    record.insert(QStringLiteral("title"), QStringLiteral("Paper Lanterns"));
-    record.insert(QStringLiteral("artist"), QStringLiteral("Nova Vale"));
-    record.insert(QStringLiteral("album"), QStringLiteral("Harbour Nights"));
+    record.insert(QStringLiteral("title"), QStringLiteral("Harbour Lights"));
+    record.insert(QStringLiteral("artist"), QStringLiteral("The Lantern Choir"));
+    record.insert(QStringLiteral("album"), QStringLiteral("Paper Harbour"));
     record.insert(QStringLiteral("duration"), 244);
     record.insert(QStringLiteral("playing"), playing ? 1 : 0);
-    record.insert(QStringLiteral("artKey"), QStringLiteral("Paper Lanterns|Nova Vale"));
+    record.insert(QStringLiteral("artKey"), QStringLiteral("Harbour Lights|The Lantern Choir"));
     record.insert(QStringLiteral("art"), QString::fromLatin1(png.toBase64()));
     bool applied = false;
     QObject context;
@@ -77,8 +78,38 @@ void playSample(Models& models, bool playing = true) {
         std::fprintf(stderr, "gallery: the sample song was not applied\n");
 }
 
+// Invented words for the invented sample song, one line every six seconds,
+// with an instrumental gap.
+QString sampleLyrics() {
+    const char* const lines[] = {
+        "Salt on the window, the ferry is late",
+        "Somebody whistles a tune by the gate",
+        "Ropes in the water and gulls in the rain",
+        "",
+        "Harbour lights, carry me home again",
+        "Lanterns are swinging on every mast",
+        "Counting the boats as the evening goes past",
+        "Paper and pencil, a map of the bay",
+        "Harbour lights, show me the way",
+        "Fog on the pier and a bell far away",
+        "Nobody leaving, and nobody stays",
+        "Harbour lights, carry me home",
+    };
+    QString text;
+    int second = 0;
+    for (const char* line : lines) {
+        text += QStringLiteral("[%1:%2.00] %3\n")
+                    .arg(second / 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
+                    .arg(QString::fromUtf8(line));
+        second += 6;
+    }
+    return text;
+}
+
 // A stand-in for the lyrics service on a loopback port: every request gets
-// the same timed lyrics, so the lyric row can be drawn without the network.
+// the invented timed lyrics, except a song called "Quiet Tide", which has
+// untimed words only, so the lyric views can be drawn without the network.
 class LoopbackLyrics final {
 public:
     LoopbackLyrics() {
@@ -96,15 +127,21 @@ private:
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             if (!socket->peek(1 << 16).contains("\r\n\r\n"))
                 return;
-            socket->readAll();
+            const bool plain = socket->readAll().contains("Quiet");
             QJsonObject record;
             record.insert(QStringLiteral("id"), 1);
-            record.insert(QStringLiteral("trackName"), QStringLiteral("Paper Lanterns"));
-            record.insert(QStringLiteral("artistName"), QStringLiteral("Nova Vale"));
+            record.insert(QStringLiteral("trackName"),
+                          plain ? QStringLiteral("Quiet Tide") : QStringLiteral("Harbour Lights"));
+            record.insert(QStringLiteral("artistName"), QStringLiteral("The Lantern Choir"));
             record.insert(QStringLiteral("instrumental"), false);
-            record.insert(QStringLiteral("syncedLyrics"),
-                          QStringLiteral("[00:00.00] Paper lanterns drifting out across the bay\n"
-                                         "[00:06.00] We count the lights until they float away\n"));
+            if (plain)
+                record.insert(
+                    QStringLiteral("plainLyrics"),
+                    QStringLiteral("The tide goes out without a sound\nThe boats lie sleeping on the "
+                                   "ground\n\nAnd we walk out where the water was\nCounting shells "
+                                   "the way a child does\n\nQuiet tide, come back for me"));
+            else
+                record.insert(QStringLiteral("syncedLyrics"), sampleLyrics());
             const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Compact);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                           "Content-Length: " +
@@ -213,7 +250,7 @@ const std::vector<Scene>& scenes() {
              playSample(m);
              m.state.setLyricsOn(true);
              m.state.setLyricsBelow(true);
-             m.lyrics.load(QStringLiteral("Paper Lanterns"), QStringLiteral("Nova Vale"), {}, 243);
+             m.lyrics.load(QStringLiteral("Harbour Lights"), QStringLiteral("The Lantern Choir"), {}, 221);
              waitForSyncedLyrics(m);
          }},
         {"open", [](Models& m, ManualScheduler&) { m.state.open(); }},
@@ -291,6 +328,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gallery OUTDIR [NAME...]\nstates:");
         for (const Scene& scene : scenes())
             std::fprintf(stderr, " %s", scene.name);
+        std::fprintf(stderr, " card-* cover-* clean-*");
         std::fprintf(stderr, "\n");
         return 2;
     }
@@ -312,6 +350,10 @@ int main(int argc, char** argv) {
         }
         ++written;
     }
+    const int cardScenes = writeCardScenes(out, wanted, lyricsService.address());
+    if (cardScenes < 0)
+        return 1;
+    written += cardScenes;
     const int keyLockScenes = writeKeyLockScenes(out, wanted);
     if (keyLockScenes < 0)
         return 1;

@@ -112,6 +112,13 @@ std::vector<QRectF> CleanTab::buttonRects() const {
     return layout().buttons;
 }
 
+QStringList CleanTab::texts() const {
+    QStringList result;
+    for (const Block& block : layout().texts)
+        result << block.text;
+    return result;
+}
+
 int CleanTab::buttonAt(QPointF point) const {
     const std::vector<QRectF> rects = buttonRects();
     for (std::size_t i = 0; i < rects.size(); ++i) {

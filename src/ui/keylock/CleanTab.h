@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ public:
     // One rectangle per button in the current form: the choices while
     // unlocked, "Unlock now" while locked.
     std::vector<QRectF> buttonRects() const;
+    // The texts of the current form, top to bottom (the problem text last).
+    QStringList texts() const;
 
     QSize sizeHint() const override { return {640, 170}; }
 

@@ -11,6 +11,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -22,6 +23,43 @@ namespace {
 
 constexpr int countdownMilliseconds = 500;
 constexpr int lyricFadeMilliseconds = 250;
+constexpr int changeMilliseconds = 300;
+
+// Two slots show the same thing when at most a level or a colour differs:
+// the bar slides and the colour changes in place instead of fading.
+bool sameContent(const Slot& a, const Slot& b) {
+    return a.kind == b.kind && a.symbol == b.symbol && a.text == b.text && a.countdown == b.countdown;
+}
+
+bool sameRow(const std::optional<Row>& a, const std::optional<Row>& b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->first == b->first && a->second == b->second);
+}
+
+QGraphicsOpacityEffect* fadeable(QWidget* widget) {
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+    effect->setEnabled(false);
+    return effect;
+}
+
+// A child view's opacity during a change: fading in where it is the new
+// content, out where it was the old; nothing when it takes no part.
+std::optional<double> childOpacity(SlotKind kind, const Slot& shown, const Slot& leaving, double progress) {
+    if (shown.kind != kind && leaving.kind != kind)
+        return std::nullopt;
+    return (shown.kind == kind ? progress : 0) + (leaving.kind == kind ? 1 - progress : 0);
+}
+
+void setChildOpacity(QGraphicsOpacityEffect* effect, std::optional<double> opacity) {
+    // The effect draws through an offscreen picture; only pay for it while fading.
+    const bool fading = opacity && *opacity < 0.999;
+    if (fading)
+        effect->setOpacity(std::clamp(*opacity, 0.0, 1.0));
+    if (effect->isEnabled() != fading)
+        effect->setEnabled(fading);
+}
 
 } // namespace
 
@@ -29,7 +67,8 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
     : QWidget(parent), m_inputs(inputs), m_art(new ArtView(artSize, artRadius, this)),
       m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)),
       m_lyric(new LyricRow(inputs.models().music, inputs.models().lyrics, this)),
-      m_lyricOpacity(new QGraphicsOpacityEffect(m_lyric)) {
+      m_lyricOpacity(new QGraphicsOpacityEffect(m_lyric)), m_artOpacity(fadeable(m_art)),
+      m_barsOpacity(fadeable(m_bars)), m_barOpacity(fadeable(m_bar)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_art->hide();
     m_bars->hide();
@@ -46,6 +85,19 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
         m_lyricOpacity->setEnabled(false);
         if (!m_lyricShown)
             m_lyric->hide();
+    });
+    // Slot contents and peek rows cross-fade while the shape springs to its new size.
+    m_change.setDuration(changeMilliseconds);
+    m_change.setEasingCurve(QEasingCurve::InOutQuad);
+    m_change.setStartValue(0.0);
+    m_change.setEndValue(1.0);
+    connect(&m_change, &QVariantAnimation::valueChanged, this, [this] {
+        applyChildOpacity();
+        update();
+    });
+    connect(&m_change, &QVariantAnimation::finished, this, [this] {
+        m_leaving = {};
+        sync();
     });
     m_countdownTick.setInterval(countdownMilliseconds);
     connect(&m_countdownTick, &QTimer::timeout, this, [this] { update(rightSlotRect().toAlignedRect()); });
@@ -74,52 +126,120 @@ ClosedFacts ClosedView::facts() const {
 }
 
 bool ClosedView::slotsHaveRoom() const {
-    const double notchWidth = m_inputs.state().notchSize().width();
-    return width() + 0.5 >= notchWidth + 2 * slotWidth;
+    // Decided from the size the notch heads for, not the size of this view,
+    // which keeps room for contents that are still fading out.
+    const NotchState& state = m_inputs.state();
+    const double notchWidth = state.notchSize().width();
+    return state.closedSize(m_inputs.live()).width() + 0.5 >= notchWidth + 2 * slotWidth;
 }
 
+// Slots and row hang from this view's middle, so they stay in place when the
+// root view widens it for contents on their way out.
 QRectF ClosedView::leftSlotRect() const {
-    return {0, 0, slotWidth, m_inputs.state().notchSize().height()};
+    const QSizeF notch = m_inputs.state().notchSize();
+    return {width() / 2.0 - notch.width() / 2 - slotWidth, 0, slotWidth, notch.height()};
 }
 
 QRectF ClosedView::rightSlotRect() const {
-    return {width() - slotWidth, 0, slotWidth, m_inputs.state().notchSize().height()};
+    const QSizeF notch = m_inputs.state().notchSize();
+    return {width() / 2.0 + notch.width() / 2, 0, slotWidth, notch.height()};
+}
+
+QRectF ClosedView::rowRectFor(const Row& row, double rowWidth) const {
+    const double top = m_inputs.state().notchSize().height();
+    return {(width() - rowWidth) / 2.0, top, rowWidth, row.height()};
 }
 
 QRectF ClosedView::rowRect() const {
-    const double top = m_inputs.state().notchSize().height();
-    return {rowPadding, top, width() - 2 * rowPadding, rowBelow(facts()).height()};
+    const ClosedFacts now = facts();
+    const double targetWidth = m_inputs.state().closedSize(now.live).width();
+    return rowRectFor(rowBelow(now), targetWidth - 2 * rowPadding);
+}
+
+ClosedView::Shown ClosedView::decide() const {
+    const ClosedFacts now = facts();
+    Shown shown;
+    if (slotsHaveRoom()) {
+        shown.left = leftSlot(now);
+        shown.right = rightSlot(now);
+    }
+    const Row row = rowBelow(now);
+    if (row.kind == RowKind::peek) {
+        shown.row = row;
+        shown.rowWidth = m_inputs.state().closedSize(now.live).width() - 2 * rowPadding;
+    }
+    return shown;
+}
+
+double ClosedView::changeProgress() const {
+    if (m_change.state() != QAbstractAnimation::Running)
+        return 1;
+    return m_change.currentValue().toDouble();
+}
+
+void ClosedView::startChange(const Shown& next) {
+    // Only the parts that change fade; the others stay as they are.
+    m_leaving = {};
+    if (!sameContent(next.left, m_shown.left))
+        m_leaving.left = m_shown.left;
+    if (!sameContent(next.right, m_shown.right))
+        m_leaving.right = m_shown.right;
+    if (!sameRow(next.row, m_shown.row)) {
+        m_leaving.row = m_shown.row;
+        m_leaving.rowWidth = m_shown.rowWidth;
+    }
+    m_change.stop();
+    m_change.start();
+}
+
+void ClosedView::applyChildOpacity() {
+    const double progress = changeProgress();
+    setChildOpacity(m_artOpacity, childOpacity(SlotKind::art, m_shown.left, m_leaving.left, progress));
+    setChildOpacity(m_barsOpacity, childOpacity(SlotKind::eqBars, m_shown.right, m_leaving.right, progress));
+    setChildOpacity(m_barOpacity, childOpacity(SlotKind::miniBar, m_shown.right, m_leaving.right, progress));
 }
 
 void ClosedView::sync() {
-    const ClosedFacts now = facts();
-    const bool room = slotsHaveRoom();
-    const Slot left = room ? leftSlot(now) : Slot{};
-    const Slot right = room ? rightSlot(now) : Slot{};
+    const Shown next = decide();
+    const bool changed = !sameContent(next.left, m_shown.left) || !sameContent(next.right, m_shown.right) ||
+                         !sameRow(next.row, m_shown.row);
+    if (changed && isVisible()) {
+        startChange(next);
+    } else if (changed) {
+        m_change.stop();
+        m_leaving = {};
+    }
+    m_shown = next;
+    const Slot& left = m_shown.left;
+    const Slot& right = m_shown.right;
+    const Slot& leavingRight = m_leaving.right;
 
-    m_art->setVisible(left.kind == SlotKind::art);
+    m_art->setVisible(left.kind == SlotKind::art || m_leaving.left.kind == SlotKind::art);
     if (left.kind == SlotKind::art)
         m_art->setImage(m_inputs.music().artwork);
 
-    m_bars->setVisible(right.kind == SlotKind::eqBars);
-    m_bars->setColor(right.color);
+    m_bars->setVisible(right.kind == SlotKind::eqBars || leavingRight.kind == SlotKind::eqBars);
+    m_bars->setColor(right.kind == SlotKind::eqBars ? right.color : leavingRight.color);
     m_bars->setPlaying(m_inputs.music().isPlaying);
 
     const bool showBar = right.kind == SlotKind::miniBar;
     if (showBar && !m_bar->isVisible())
         m_bar->jumpToFraction(right.fraction);
-    m_bar->setVisible(showBar);
+    m_bar->setVisible(showBar || leavingRight.kind == SlotKind::miniBar);
     if (showBar) {
         m_bar->setColor(right.color);
         m_bar->setFraction(right.fraction);
     }
-    showLyric(rowBelow(now).kind == RowKind::lyric);
+    applyChildOpacity();
+    showLyric(rowBelow(facts()).kind == RowKind::lyric);
     place();
     updateTicking();
     update();
 }
 
 void ClosedView::finishAnimations() {
+    if (m_change.state() == QAbstractAnimation::Running)
+        m_change.setCurrentTime(m_change.duration());
     if (m_lyricFade.state() != QAbstractAnimation::Running)
         return;
     m_lyricFade.setCurrentTime(m_lyricFade.duration());
@@ -159,7 +279,9 @@ void ClosedView::place() {
                        qRound(rightCentre.y() - miniBarHeight / 2), qRound(miniBarWidth),
                        qRound(miniBarHeight));
     const int top = qRound(m_inputs.state().notchSize().height());
-    m_lyric->setGeometry(0, top, width(), qRound(LyricRow::rowHeight));
+    const double lyricWidth = m_inputs.state().closedSize(m_inputs.live()).width();
+    m_lyric->setGeometry(qRound((width() - lyricWidth) / 2), top, qRound(lyricWidth),
+                         qRound(LyricRow::rowHeight));
 }
 
 void ClosedView::updateTicking() {
@@ -204,30 +326,40 @@ void ClosedView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ClosedFacts now = facts();
-    if (slotsHaveRoom()) {
-        paintSlot(painter, leftSlotRect(), leftSlot(now));
-        paintSlot(painter, rightSlotRect(), rightSlot(now));
-    }
-    paintRow(painter, rowBelow(now));
+    const double progress = changeProgress();
+    const bool changing = progress < 1;
+    paintSlot(painter, leftSlotRect(), m_shown.left, progress);
+    paintSlot(painter, rightSlotRect(), m_shown.right, progress);
+    if (m_shown.row)
+        paintRow(painter, *m_shown.row, m_shown.rowWidth, progress);
+    if (!changing)
+        return;
+    paintSlot(painter, leftSlotRect(), m_leaving.left, 1 - progress);
+    paintSlot(painter, rightSlotRect(), m_leaving.right, 1 - progress);
+    if (m_leaving.row)
+        paintRow(painter, *m_leaving.row, m_leaving.rowWidth, 1 - progress);
 }
 
-void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot) const {
+void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const {
+    if (opacity <= 0)
+        return;
+    painter.setOpacity(opacity);
     switch (slot.kind) {
     case SlotKind::symbol:
         Symbols::draw(painter, rect, slot.symbol, symbolSize, slot.color);
-        return;
+        break;
     case SlotKind::label:
         paintLabel(painter, rect,
                    slot.countdown == Countdown::none ? slot.text : countdownText(slot.countdown), slot.color);
-        return;
+        break;
     case SlotKind::empty:
     case SlotKind::art:
     case SlotKind::miniBar:
     case SlotKind::eqBars:
         // Drawn by their own child views.
-        return;
+        break;
     }
+    painter.setOpacity(1);
 }
 
 void ClosedView::paintLabel(QPainter& painter, const QRectF& rect, const QString& text,
@@ -295,22 +427,24 @@ ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
     return fitted;
 }
 
-void ClosedView::paintRow(QPainter& painter, const Row& row) const {
-    if (row.kind != RowKind::peek)
+void ClosedView::paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const {
+    if (row.kind != RowKind::peek || opacity <= 0)
         return;
-    const QRectF area = rowRect();
+    const QRectF area = rowRectFor(row, rowWidth);
     const FittedRow fitted = fitRow(row, area.width());
     const QFont firstFont = rowFont(row.first);
     const QFontMetricsF metrics(firstFont);
     double x = area.left() + (area.width() - fitted.width()) / 2;
     const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.setOpacity(opacity);
     painter.setFont(firstFont);
     painter.setPen(row.first.color);
     painter.drawText(QPointF(x, baseline), fitted.first);
-    if (fitted.second.isEmpty())
-        return;
-    x += fitted.firstWidth + rowSpacing;
-    painter.setFont(rowFont(*row.second));
-    painter.setPen(row.second->color);
-    painter.drawText(QPointF(x, baseline), fitted.second);
+    if (!fitted.second.isEmpty()) {
+        x += fitted.firstWidth + rowSpacing;
+        painter.setFont(rowFont(*row.second));
+        painter.setPen(row.second->color);
+        painter.drawText(QPointF(x, baseline), fitted.second);
+    }
+    painter.setOpacity(1);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/notch/ClosedLayout.h"
 
+#include <optional>
+
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -29,6 +31,12 @@ public:
     void sync();
     // Ends a running fade at once.
     void finishAnimations();
+    // How far the change of slot contents and peek row has come, 0 to 1; 1 at rest.
+    double changeProgress() const;
+    // The contents on their way out while a change fades, if any.
+    Slot leavingLeft() const { return m_leaving.left; }
+    Slot leavingRight() const { return m_leaving.right; }
+    std::optional<Row> leavingRow() const { return m_leaving.row; }
 
     bool isCountingDown() const { return m_countdownTick.isActive(); }
     LyricRow& lyricRow() const { return *m_lyric; }
@@ -58,14 +66,26 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the slots and the row show at one moment.
+    struct Shown {
+        Slot left;
+        Slot right;
+        std::optional<Row> row; // a peek row, with the width it was fitted to
+        double rowWidth = 0;
+    };
+
     bool slotsHaveRoom() const;
+    Shown decide() const;
+    void startChange(const Shown& next);
+    void applyChildOpacity();
+    QRectF rowRectFor(const Row& row, double rowWidth) const;
     void place();
     void updateTicking();
     void showLyric(bool shown);
     QString countdownText(Countdown source) const;
-    void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot) const;
+    void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const;
     void paintLabel(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color) const;
-    void paintRow(QPainter& painter, const Row& row) const;
+    void paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const;
 
     NotchInputs& m_inputs;
     ArtView* m_art;
@@ -73,6 +93,12 @@ private:
     MiniBar* m_bar;
     LyricRow* m_lyric;
     QGraphicsOpacityEffect* m_lyricOpacity;
+    QGraphicsOpacityEffect* m_artOpacity;
+    QGraphicsOpacityEffect* m_barsOpacity;
+    QGraphicsOpacityEffect* m_barOpacity;
+    Shown m_shown;
+    Shown m_leaving;
+    QVariantAnimation m_change;
     QVariantAnimation m_lyricFade;
     bool m_lyricShown = false;
     QTimer m_countdownTick;

@@ -109,7 +109,11 @@ void NotchRootView::sync() {
     m_animator.animateTo(bottom, geometry.bottom, spring);
     m_animator.animateTo(shadow, state.isOpen() ? shadowOpacity : 0, spring);
     m_animator.animateTo(openness, state.isOpen() ? 1 : 0, spring);
-    m_closed->setGeometry(closedRect().toAlignedRect());
+    // While the shape changes, the closed view keeps room for the contents
+    // that fade out as it shrinks; the mask keeps them inside the shape.
+    const QRect closed = closedRect().toAlignedRect();
+    const bool keepRoom = m_animator.isMoving() && m_closed->isVisible();
+    m_closed->setGeometry(keepRoom ? closed.united(m_closed->geometry()) : closed);
     if (openChanged) {
         m_shownOpen = state.isOpen();
         startTransition();
@@ -145,6 +149,7 @@ void NotchRootView::endTransition() {
 void NotchRootView::finishAnimations() {
     for (int channel = 0; channel < channelCount; ++channel)
         m_animator.jumpTo(channel, m_animator.target(channel));
+    m_closed->setGeometry(closedRect().toAlignedRect());
     endTransition();
     m_closed->finishAnimations();
     if (!m_transition) {
@@ -166,6 +171,7 @@ void NotchRootView::stepped() {
 }
 
 void NotchRootView::settled() {
+    m_closed->setGeometry(closedRect().toAlignedRect());
     endTransition();
     updateClosedMask();
 }

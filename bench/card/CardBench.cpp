@@ -1,0 +1,92 @@
+// The open card's own costs inside the process, on the offscreen platform:
+// opening the notch up to the first frame of the opening animation (the
+// snapshot of the card and one paint of the root view), and one repaint of
+// each ticking view of an open card.
+#include "core/Models.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
+#include "ui/notch/NotchRootView.h"
+#include "ui/open/OpenCard.h"
+#include "ui/open/OpenView.h"
+#include "ui/widgets/Fonts.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Card {
+    ManualScheduler clock;
+    MemorySettingsStore settings;
+    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
+    NotchRootView root{models};
+    QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
+
+    Card() {
+        root.setOpenView(
+            makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock}));
+        root.setClock(&clock);
+        root.show();
+        const QJsonObject record{
+            {QStringLiteral("title"), QStringLiteral("Harbour Lights")},
+            {QStringLiteral("artist"), QStringLiteral("The Lantern Choir")},
+            {QStringLiteral("duration"), 221},
+            {QStringLiteral("elapsed"), 40},
+            {QStringLiteral("timestamp"), clock.now()},
+            {QStringLiteral("playing"), true},
+            {QStringLiteral("rate"), 1},
+        };
+        models.music.receive(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+        while (models.music.title().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    void paint() {
+        QPainter painter(&frame);
+        root.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+};
+
+// From the decision to open to the first frame of the opening shape.
+void openToFirstFrame(benchmark::State& state) {
+    Card card;
+    for (auto _ : state) {
+        card.models.state.open();
+        card.root.advanceAnimations(1.0 / 60);
+        card.paint();
+        state.PauseTiming();
+        card.models.state.close();
+        card.root.finishAnimations();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One repaint of the open card on its home tab, as the progress row's refresh causes.
+void openCardRepaint(benchmark::State& state) {
+    Card card;
+    card.models.state.open();
+    card.root.finishAnimations();
+    for (auto _ : state) {
+        card.clock.advance(0.5);
+        card.paint();
+    }
+}
+BENCHMARK(openCardRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fonts::load();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+// A list of lyric rows that scrolls without indicators and fades to nothing
+// at its top and bottom edges. Subclasses lay the rows out; this class draws
+// them, scrolls them (by wheel, or to a row on request) and finds the row
+// under a point.
+class LyricsScroll : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Row {
+        QRectF rect; // in content coordinates
+        QString text;
+        QFont font;
+        QColor color;
+    };
+
+    explicit LyricsScroll(QWidget* parent = nullptr);
+
+    double offset() const { return m_offset; }
+    double contentHeight() const { return m_contentHeight; }
+    const std::vector<Row>& rows() const { return m_rows; }
+    // The row under a point of the widget, or -1.
+    int rowAt(QPointF point) const;
+    // The offset that would centre this row.
+    double centringOffset(int row) const;
+
+protected:
+    // Rows stack downwards from `padding` with `spacing` between them; each
+    // wraps within the width.
+    void setRows(std::vector<Row> rows, double padding, double spacing);
+    void scrollTo(double offset, bool animated);
+    double clampedOffset(double offset) const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    std::vector<Row> m_rows;
+    double m_contentHeight = 0;
+    double m_offset = 0;
+    QVariantAnimation m_scroll;
+};

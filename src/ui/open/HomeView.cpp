@@ -1,0 +1,50 @@
+#include "HomeView.h"
+
+#include "core/state/Theme.h"
+
+#include <QPainter>
+
+HomeView::HomeView(QWidget* musicCard, QWidget* parent) : QWidget(parent), m_music(musicCard) {
+    m_music->setParent(this);
+    place();
+}
+
+void HomeView::setCalendarCard(QWidget* card) {
+    if (card == m_calendar)
+        return;
+    delete m_calendar;
+    m_calendar = card;
+    if (card) {
+        card->setParent(this);
+        card->show();
+    }
+    place();
+}
+
+QRect HomeView::calendarRect() const {
+    return {width() - calendarWidth, 0, calendarWidth, height()};
+}
+
+QRect HomeView::hairlineRect() const {
+    return {calendarRect().left() - spacing - 1, hairlineInset, 1, std::max(0, height() - 2 * hairlineInset)};
+}
+
+QRect HomeView::musicRect() const {
+    return {0, 0, std::max(0, hairlineRect().left() - spacing), height()};
+}
+
+void HomeView::place() {
+    m_music->setGeometry(musicRect());
+    if (m_calendar)
+        m_calendar->setGeometry(calendarRect());
+}
+
+void HomeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void HomeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(hairlineRect(), Theme::faint());
+}

@@ -1,0 +1,53 @@
+#include "ElidedLabel.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+ElidedLabel::ElidedLabel(const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_font(font), m_color(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColor(const QColor& color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+QString ElidedLabel::shownText() const {
+    return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(m_font);
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(m_font);
+    painter.setPen(m_color);
+    painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), shownText());
+}

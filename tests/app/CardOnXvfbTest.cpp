@@ -1,0 +1,215 @@
+#include "ChildProcess.h"
+#include "DbusDaemon.h"
+#include "TemporaryFolder.h"
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+// The real program with its open card on a private X server with a
+// compositing manager, driven the way a user would with xdotool: hover to
+// open, click through the tabs, press play/pause and see the player get it,
+// move away to close.
+
+namespace {
+
+using namespace std::chrono_literals;
+using tobrin::test::ChildProcess;
+using tobrin::test::DbusDaemon;
+using tobrin::test::TemporaryFolder;
+using tobrin::test::XvfbServer;
+
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    }
+    return {};
+}
+
+// Where things are on a 1512-wide screen: the card hangs 640 wide from the
+// middle of the top edge; with no panel the notch is 24 high, so the header
+// is 30 high and its tab buttons (26 wide, 3 apart) start 18 in.
+constexpr int cardLeft = (1512 - 640) / 2;
+constexpr int headerMiddle = 15;
+constexpr int tabButtonLeft(int index) {
+    return cardLeft + 18 + index * 29;
+}
+// Below the header, in the middle of the card: black only while it is open.
+constexpr int insideCardX = 756;
+constexpr int insideCardY = 150;
+// The music card's play/pause button: the text column starts after the
+// 120-point cover and its 14-point gap and is as wide as the home tab leaves
+// it; the buttons sit at the bottom of its 124-point height.
+constexpr int playPauseX = cardLeft + 20 + 120 + 14 + (600 - 176 - 16 - 1 - 16 - 120 - 14) / 2;
+constexpr int playPauseY = 38 + (172 - 124) / 2 + 124 - 15;
+
+struct CardOnXvfbTest : ::testing::Test {
+    XvfbServer xvfb;
+    DbusDaemon bus;
+    TemporaryFolder home;
+    ChildProcess compositor;
+    ChildProcess player;
+    ChildProcess tobrin;
+    xcb_connection_t* x = nullptr;
+    xcb_window_t root = 0;
+    std::string xdotoolPath;
+
+    void SetUp() override {
+        xdotoolPath = onPath("xdotool");
+        const std::string xcompmgr = onPath("xcompmgr");
+        if (onPath("Xvfb").empty() || xdotoolPath.empty() || xcompmgr.empty())
+            GTEST_SKIP() << "needs Xvfb, xcompmgr and xdotool";
+        ASSERT_TRUE(xvfb.start({.arguments = {"-wr"}}));
+        ASSERT_TRUE(bus.start()) << bus.error();
+        x = xcb_connect(xvfb.display().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(x));
+        root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+        ChildProcess::Options quiet;
+        quiet.input = ChildProcess::Input::Null;
+        quiet.captureError = false;
+        quiet.environment = {{"DISPLAY", xvfb.display()}};
+        ASSERT_TRUE(compositor.start(xcompmgr, {}, quiet));
+
+        ChildProcess::Options onBus;
+        onBus.input = ChildProcess::Input::Null;
+        onBus.captureError = false;
+        onBus.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+        ASSERT_TRUE(player.start(TOBRIN_FAKE_PLAYER,
+                                 {"--no-commands", "--status", "Playing", "--title", "Harbour Lights",
+                                  "--artist", "The Lantern Choir", "--length", "221"},
+                                 onBus));
+        ASSERT_TRUE(heard("ready "));
+
+        const std::string run = home.filePath("run");
+        mkdir(run.c_str(), 0700);
+        ChildProcess::Options options;
+        options.input = ChildProcess::Input::Null;
+        options.captureError = false;
+        options.environment = {
+            {"DISPLAY", xvfb.display()}, {"QT_QPA_PLATFORM", "xcb"},
+            {"HOME", home.path()},       {"XDG_CONFIG_HOME", home.filePath("config")},
+            {"XDG_RUNTIME_DIR", run},    {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+        };
+        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
+    }
+
+    void TearDown() override {
+        tobrin.stop();
+        player.stop();
+        compositor.stop();
+        if (x)
+            xcb_disconnect(x);
+    }
+
+    // Whether the player reports a line starting with this within the deadline.
+    bool heard(const std::string& start) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<std::string> line = player.readLine(500ms);
+            if (line && line->rfind(start, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        ChildProcess tool;
+        ChildProcess::Options options;
+        options.input = ChildProcess::Input::Null;
+        options.environment = {{"DISPLAY", xvfb.display()}};
+        ASSERT_TRUE(tool.start(xdotoolPath, arguments, options));
+        const std::optional<int> status = tool.waitForExit(5s);
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+
+    void click(int px, int py) {
+        xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
+    }
+
+    // The screen's pixel as 0xRRGGBB, or -1.
+    long pixelAt(int px, int py) {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(
+                x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, px, py, 1, 1, 0xffffffff), nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return -1;
+        const uint8_t* data = xcb_get_image_data(image.get());
+        return (data[2] << 16) | (data[1] << 8) | data[0];
+    }
+
+    bool cardOpen() { return pixelAt(insideCardX, insideCardY) == 0; }
+
+    // The accent (amber) fills the selected tab's button; the others are nearly black.
+    bool tabSelected(int index) {
+        const long colour = pixelAt(tabButtonLeft(index) + 4, headerMiddle);
+        return colour > 0 && (colour >> 16 & 0xff) > 200 && (colour >> 8 & 0xff) > 140 &&
+               (colour & 0xff) < 140;
+    }
+
+    // Clicks a tab's button until its tab shows: a click that lands while the
+    // card is still springing open meets its picture, not its buttons.
+    bool selectTab(int index) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click(tabButtonLeft(index) + 13, headerMiddle);
+            if (eventually([&] { return tabSelected(index); }, 2s))
+                return true;
+        }
+        return false;
+    }
+
+    // Waits for a real process, not for a timer of ours: the deadline is only
+    // there so a broken build fails instead of hanging.
+    template <typename Condition>
+    static bool eventually(Condition condition, std::chrono::seconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(CardOnXvfbTest, HoverOpensClickTabsPlayPauseAndMoveAwayCloses) {
+    // The closed notch is up once its black shape covers the top centre.
+    ASSERT_TRUE(eventually([&] { return pixelAt(756, 5) == 0; })) << "the notch never showed";
+    ASSERT_FALSE(cardOpen());
+
+    xdotool({"mousemove", "756", "8"});
+    ASSERT_TRUE(eventually([&] { return cardOpen(); })) << "resting on the notch opens the card";
+    EXPECT_TRUE(eventually([&] { return tabSelected(0); })) << "on the home tab";
+
+    for (int index = 1; index < 7; ++index) {
+        EXPECT_TRUE(selectTab(index)) << "tab " << index;
+        EXPECT_TRUE(eventually([&] { return !tabSelected(index - 1); }, 5s)) << "tab " << index - 1;
+    }
+    ASSERT_TRUE(selectTab(0));
+
+    click(playPauseX, playPauseY);
+    EXPECT_TRUE(heard("call PlayPause")) << "the player got play/pause through the bridge";
+
+    xdotool({"mousemove", "200", "700"});
+    EXPECT_TRUE(eventually([&] { return !cardOpen(); })) << "moving away closes the card";
+}
+
+} // namespace

@@ -6,9 +6,11 @@
 #include "core/panel/NotchPlacement.h"
 #include "core/pointer/PointerController.h"
 #include "platform/DockStruts.h"
+#include "ui/calendar/CalendarCard.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
+#include "ui/stats/StatsTab.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -36,8 +38,10 @@ template <typename View> void NotchShell::host(View* view) {
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
     auto* root = new NotchRootView(m_models);
-    root->setOpenView(makeOpenCard(
-        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock}));
+    OpenView* card = makeOpenCard(
+        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock});
+    hostTabs(*card);
+    root->setOpenView(card);
     host(root);
 
     m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
@@ -53,6 +57,29 @@ void NotchShell::build() {
         if (!m_panel->needsKeyboard(now))
             m_panel->acceptFocus(false);
     });
+}
+
+void NotchShell::hostTabs(OpenView& card) {
+    auto* stats = new StatsTab(m_models.stats, m_models.battery);
+    card.setTabContent(Tab::stats, stats);
+    auto* calendar = new CalendarCard(m_models.calendar, *m_platform.clock);
+    homeOf(card)->setCalendarCard(calendar);
+    const auto followAccent = [this, stats, calendar] {
+        stats->setAccent(m_models.state.accent());
+        calendar->setAccent(m_models.state.accent());
+    };
+    followAccent();
+    connect(&m_models.state, &NotchState::accentNameChanged, stats, followAccent);
+
+    // The header's battery indicator reads the battery monitor; a machine without one shows none.
+    BatteryMonitor& battery = m_models.battery;
+    const auto followBattery = [&card, &battery] {
+        card.setBattery({battery.hasBattery(), battery.percent(), battery.pluggedIn()});
+    };
+    followBattery();
+    connect(&battery, &BatteryMonitor::percentChanged, &card, followBattery);
+    connect(&battery, &BatteryMonitor::pluggedInChanged, &card, followBattery);
+    connect(&battery, &BatteryMonitor::hasBatteryChanged, &card, followBattery);
 }
 
 void NotchShell::outlineChanged() {

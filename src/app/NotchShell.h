@@ -9,6 +9,7 @@
 class Models;
 class NotchPanel;
 class NotchPlacement;
+class OpenView;
 class PointerController;
 class QScreen;
 class QWidget;
@@ -40,6 +41,8 @@ public:
 
 private:
     template <typename View> void host(View* view);
+    // The tabs whose views live outside the card's own folder: stats, the calendar and the battery.
+    void hostTabs(OpenView& card);
     void outlineChanged();
     void updateInputArea(bool takesMouse);
     void watchScreen(QScreen* screen);

@@ -4,8 +4,10 @@
 
 #include <QObject>
 
+class ControlService;
 class MenuActions;
 class Models;
+class NotchControl;
 class NotchShell;
 class StatusMenu;
 struct PlatformServices;
@@ -32,4 +34,6 @@ private:
     std::unique_ptr<NotchShell> m_shell;
     std::unique_ptr<MenuActions> m_menuActions;
     std::unique_ptr<StatusMenu> m_statusMenu;
+    std::unique_ptr<NotchControl> m_control;
+    std::unique_ptr<ControlService> m_controlService;
 };

@@ -5,6 +5,7 @@
 #include "core/Models.h"
 #include "core/panel/NotchPlacement.h"
 #include "core/pointer/PointerController.h"
+#include "platform/ActiveWindow.h"
 #include "ui/notch/NotchRootView.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,23 @@ void NotchShell::build() {
         if (!isOpen)
             m_panel->acceptFocus(false);
     });
+    m_panel->onEscape = [this] { m_models.state.close(); };
+    connect(&m_models.state, &NotchState::heldOpenChanged, this, &NotchShell::holdFocus);
+}
+
+void NotchShell::holdFocus(bool held) {
+    // A card opened from a shortcut is read with the keyboard: it takes the
+    // focus so Escape reaches it, and hands it back to where it came from.
+    ActiveWindow* windows = m_platform.activeWindow.get();
+    if (held) {
+        m_focusReturn = windows ? windows->current() : std::nullopt;
+        m_panel->acceptFocus(true);
+        return;
+    }
+    m_panel->acceptFocus(false);
+    if (windows && m_focusReturn)
+        windows->activate(*m_focusReturn);
+    m_focusReturn.reset();
 }
 
 void NotchShell::outlineChanged() {

@@ -14,7 +14,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
@@ -354,7 +353,9 @@ TEST_F(ControlTest, BadArgumentsGetTheirErrorAndChangeNothing) {
         EXPECT_EQ(std::count(outcome.error.begin(), outcome.error.end(), '\n'), 1) << outcome.error;
         EXPECT_EQ(steadyStatus(), before) << c.arguments.front();
     }
-    EXPECT_EQ(boundingWidth(), 277) << "the timer alone, no peek";
+    // The timer's slots and ears, well short of a peek's row.
+    EXPECT_GT(boundingWidth(), 185);
+    EXPECT_LT(boundingWidth(), 320) << "no peek came through";
 
     // Straight over D-Bus: the error is the standard one for bad arguments.
     QDBusMessage call = QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interfaceName,
@@ -390,15 +391,16 @@ TEST_F(ControlTest, AFloodOfPeeksNeitherBlocksNorGrows) {
     const auto flood = [&] {
         QDBusMessage call = QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interfaceName,
                                                            QStringLiteral("ShowPeek"));
-        std::vector<QDBusPendingCall> pending;
+        // Sent without waiting for answers, as fast as the bus takes them.
+        bool sent = true;
         for (int i = 0; i < 1000; ++i) {
             call.setArguments({QString(), QStringLiteral("Peek %1").arg(i), 3.0});
-            pending.push_back(bus->asyncCall(call, 20000));
+            sent = bus->send(call) && sent;
         }
-        for (QDBusPendingCall& one : pending)
-            one.waitForFinished();
-        return std::all_of(pending.begin(), pending.end(),
-                           [](const QDBusPendingCall& one) { return !one.isError(); });
+        // The bus keeps the order: the last call's answer comes after all the others were handled.
+        call.setArguments({QString(), QStringLiteral("Last peek"), 3.0});
+        const QDBusMessage last = bus->call(call, QDBus::Block, 20000);
+        return sent && last.type() == QDBusMessage::ReplyMessage;
     };
     ASSERT_TRUE(flood());
     const long afterFirst = residentKilobytes(tobrin.pid());

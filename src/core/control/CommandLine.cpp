@@ -49,11 +49,21 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
 
     QStringList arguments{QStringLiteral("tobrin")};
     for (const QByteArray& bytes : raw) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        // Stateless: a sequence cut off at the end is an error, not a wait for more.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8(bytes);
         if (utf8.hasError())
             return usageError(QStringLiteral("an argument is not valid UTF-8 text"));
         arguments << text;
+    }
+
+    // A negative duration would read as a cluster of unknown short options.
+    if (arguments.size() > 2 &&
+        (arguments[1] == QLatin1String("timer") || arguments[1] == QLatin1String("lock-keyboard"))) {
+        for (const QString& argument : arguments.mid(2)) {
+            if (argument.size() > 1 && argument[0] == u'-' && (argument[1].isDigit() || argument[1] == u'.'))
+                return usageError(parseDuration(argument).problem);
+        }
     }
 
     QCommandLineParser parser;

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "app/ControlService.h"
 #include "app/NotchShell.h"
 #include "app/PlatformServices.h"
 #include "core/Models.h"
@@ -10,10 +11,12 @@
 #include "platform/HttpGetter.h"
 #include "ui/keylock/CoverWindows.h"
 #include "ui/menu/StatusMenu.h"
+#include "ui/widgets/Symbols.h"
 
 #include <csignal>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 Application::Application(PlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
@@ -86,6 +89,14 @@ void Application::start() {
     m_models->calendar.start();
 
     m_shell->observeScreens();
+
+    // Shortcuts and scripts reach the notch on the bus name the single instance owns.
+    m_control = std::make_unique<NotchControl>(
+        NotchControl::Targets{m_models->state, m_models->music, m_models->timer, m_models->keys},
+        *m_platform.clock);
+    m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
+    m_controlService = std::make_unique<ControlService>(*m_control);
+    m_controlService->exportOn(QDBusConnection::sessionBus());
 }
 
 void Application::shutDown() {

@@ -7,8 +7,10 @@
 
 #include <QObject>
 
+class ControlService;
 class MenuActions;
 class Models;
+class NotchControl;
 class NotchShell;
 class StatusMenu;
 class VolumeMonitor;
@@ -43,4 +45,6 @@ private:
     std::unique_ptr<StatusMenu> m_statusMenu;
     std::unique_ptr<Updater> m_updater;
     TaskHandle m_updatedPeek;
+    std::unique_ptr<NotchControl> m_control;
+    std::unique_ptr<ControlService> m_controlService;
 };

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QInputDevice>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -193,6 +194,12 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
         if (onScroll)
             onScroll(scrollSample(*static_cast<QWheelEvent*>(event)));
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape) {
+            onEscape();
+            return true;
+        }
         break;
     case QEvent::MouseButtonPress: {
         if (needsKeyboard(childAt(static_cast<QMouseEvent*>(event)->position().toPoint())))

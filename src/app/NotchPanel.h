@@ -55,6 +55,8 @@ public:
     // Events the panel itself receives: pointer moves and scrolling.
     std::function<void()> onPointerEvent;
     std::function<void(const ScrollSample&)> onScroll;
+    // Escape pressed while the panel has the keyboard focus.
+    std::function<void()> onEscape;
 
     // Lets the window take the keyboard focus, for a text field; given up again
     // when the notch closes.

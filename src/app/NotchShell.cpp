@@ -5,6 +5,7 @@
 #include "core/Models.h"
 #include "core/panel/NotchPlacement.h"
 #include "core/pointer/PointerController.h"
+#include "platform/ActiveWindow.h"
 #include "platform/DockStruts.h"
 #include "ui/calendar/CalendarCard.h"
 #include "ui/notch/NotchRootView.h"
@@ -54,9 +55,26 @@ void NotchShell::build() {
     // The keyboard is only borrowed while a text field has it: leaving the
     // notes tab or starting the typed timer gives it back at once.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!m_panel->needsKeyboard(now))
+        if (!m_panel->needsKeyboard(now) && !m_models.state.heldOpen())
             m_panel->acceptFocus(false);
     });
+    m_panel->onEscape = [this] { m_models.state.close(); };
+    connect(&m_models.state, &NotchState::heldOpenChanged, this, &NotchShell::holdFocus);
+}
+
+void NotchShell::holdFocus(bool held) {
+    // A card opened from a shortcut is read with the keyboard: it takes the
+    // focus so Escape reaches it, and hands it back to where it came from.
+    ActiveWindow* windows = m_platform.activeWindow.get();
+    if (held) {
+        m_focusReturn = windows ? windows->current() : std::nullopt;
+        m_panel->acceptFocus(true);
+        return;
+    }
+    m_panel->acceptFocus(false);
+    if (windows && m_focusReturn)
+        windows->activate(*m_focusReturn);
+    m_focusReturn.reset();
 }
 
 void NotchShell::hostTabs(OpenView& card) {

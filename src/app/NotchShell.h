@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QPainterPath>
@@ -47,6 +49,7 @@ private:
     void updateInputArea(bool takesMouse);
     void watchScreen(QScreen* screen);
     void placeSoon();
+    void holdFocus(bool held);
 
     Models& m_models;
     PlatformServices& m_platform;
@@ -55,4 +58,6 @@ private:
     std::unique_ptr<PointerController> m_pointer;
     std::function<QPainterPath()> m_currentOutline;
     bool m_placePending = false;
+    // The window that had the keyboard focus before a card held open took it.
+    std::optional<std::uintptr_t> m_focusReturn;
 };

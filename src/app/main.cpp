@@ -1,12 +1,41 @@
 #include "app/Application.h"
 #include "app/LinuxPlatform.h"
 #include "app/QuitOnSignal.h"
+#include "app/RemoteControl.h"
 #include "app/SingleInstance.h"
+#include "core/control/CommandLine.h"
 #include "core/launch/LaunchWiring.h"
+
+#include <cstdio>
 
 #include <QApplication>
 
+namespace {
+
+// An action on the command line goes to the running copy; it needs no display,
+// so it runs without one, from a terminal, a key binding or a script alike.
+int runAction(int argc, char* argv[]) {
+    // The command line's output is its own one line; Qt's notes on its way
+    // out (D-Bus types unregistered at exit) are no news to the user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "tobrin: %s\n", qPrintable(message));
+    });
+    QCoreApplication app(argc, argv);
+    const BundleInfo bundle = LinuxPlatform::bundle();
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return RemoteControl::run(CommandLine::parse(arguments, LaunchWiring::aboutVersion(bundle)),
+                              bundle.identifier);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (argc > 1)
+        return runAction(argc, argv);
+
     QApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
 

@@ -13,4 +13,7 @@ public:
 
     // Called on the main thread soon after the pointer moved, over any window.
     std::function<void()> onMove;
+    // Called on the main thread when a pointer button goes down, over any
+    // window; a source that cannot see that never calls it.
+    std::function<void()> onPress;
 };

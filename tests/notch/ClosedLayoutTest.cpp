@@ -113,6 +113,8 @@ TEST(ClosedLayoutTest, RowPeeksMarkTheSlots) {
         {"timer done", factsWith(Peek::timerDone()), symbol("timer", accent), symbol("bell.fill", accent)},
         {"keys back", factsWith(Peek::keysBack()), symbol("keyboard.fill", accent),
          symbol("lock.open.fill", accent)},
+        {"message", factsWith(Peek::message(QStringLiteral("Build done"), QStringLiteral("checkmark"))),
+         symbol("checkmark", accent), Slot{}},
     });
 }
 
@@ -198,6 +200,10 @@ TEST(ClosedLayoutTest, RowBelowFollowsThePeekTable) {
         {"keys back",
          Peek::keysBack(),
          {QStringLiteral("Keyboard unlocked"), true, white, false},
+         std::nullopt},
+        {"message, as plain text",
+         Peek::message(QStringLiteral("<b>Build</b> done"), QStringLiteral("checkmark")),
+         {QStringLiteral("<b>Build</b> done"), true, white, false},
          std::nullopt},
     };
     for (const Case& c : cases) {

@@ -119,6 +119,27 @@ TEST_F(PointerControllerTest, PinnedCardStaysOpenUntilUnpinned) {
     EXPECT_FALSE(isOpen());
 }
 
+TEST_F(PointerControllerTest, ACardHeldOpenClosesOnAPressOutsideItOnly) {
+    models->state.open(Tab::lyrics);
+    models->state.setHeldOpen(true);
+    pointer.moveTo(farAway);
+    scheduler.advance(60);
+    EXPECT_TRUE(isOpen()) << "held open with the pointer elsewhere";
+
+    pointer.moveTo({756, 200});
+    pointer.press();
+    EXPECT_TRUE(isOpen()) << "a press on the card";
+    pointer.moveTo(belowCard(10));
+    pointer.press();
+    EXPECT_FALSE(isOpen()) << "a press outside, even within the keep-open margin";
+
+    // A card the pointer opened closes by the pointer leaving, not by a press.
+    openByHover();
+    pointer.placeQuietly(belowCard(5));
+    pointer.press();
+    EXPECT_TRUE(isOpen());
+}
+
 TEST_F(PointerControllerTest, HoverOpensOffNeverOpensButStillTakesClicks) {
     models->state.setHoverOpens(false);
     pointer.moveTo(onNotch);

@@ -215,6 +215,11 @@ const std::vector<Scene>& scenes() {
          }},
         {"timer-done", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
         {"keys-back", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
+        {"message",
+         [](Models& m, ManualScheduler&) {
+             m.state.showPeek(Peek::message(QStringLiteral("Build finished"), QStringLiteral("checkmark")),
+                              60);
+         }},
         {"music", [](Models& m, ManualScheduler&) { playSample(m); }},
         {"music-paused-song",
          [](Models& m, ManualScheduler&) {

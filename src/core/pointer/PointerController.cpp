@@ -18,6 +18,7 @@ PointerController::PointerController(Targets models, const NotchPlacement& place
 
 void PointerController::followPointer() {
     m_inputs.pointer.onMove = [this] { pointerMoved(); };
+    m_inputs.pointer.onPress = [this] { pressed(); };
     m_inputs.keyboard.onChange = [this] { checkCapsLock(); };
     // The poll also catches what no event reports: the shape changing size
     // under a resting pointer.
@@ -59,6 +60,14 @@ void PointerController::pointerMoved() {
         return;
     }
     m_openWork.cancel();
+}
+
+void PointerController::pressed() {
+    const NotchState& state = m_models.state;
+    if (!m_placement.hasScreen() || !state.isOpen() || !state.heldOpen())
+        return;
+    if (!pointerWithin(PanelGeometry::hitMargin))
+        m_models.state.close();
 }
 
 void PointerController::closeIfStillOutside() {

@@ -46,6 +46,8 @@ public:
     void followPointer();
 
     void pointerMoved();
+    // A button went down somewhere: outside a card held open, that closes it.
+    void pressed();
     void scrolled(const ScrollSample& sample);
     void swipe(bool left);
     void checkCapsLock();

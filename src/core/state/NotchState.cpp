@@ -117,6 +117,13 @@ void NotchState::setDownloadsNote(const QString& note) {
     emit downloadsNoteChanged(note);
 }
 
+void NotchState::setHeldOpen(bool held) {
+    if (m_heldOpen == held)
+        return;
+    m_heldOpen = held;
+    emit heldOpenChanged(held);
+}
+
 void NotchState::setPeek(std::optional<Peek> peek) {
     if (m_peek == peek)
         return;
@@ -140,6 +147,7 @@ void NotchState::close() {
     if (!m_isOpen)
         return;
     m_isOpen = false;
+    setHeldOpen(false);
     emit isOpenChanged(false);
     if (!rememberTab() || m_tab == Tab::settings)
         setTab(Tab::home);

@@ -120,8 +120,12 @@ public:
     QString downloadsNote() const { return m_downloadsNote; }
     void setDownloadsNote(const QString& note);
     // Set by the status menu and the keyboard lock; only the pointer logic reads it.
-    bool pinned() const { return m_pinned; }
+    bool pinned() const { return m_pinned || m_heldOpen; }
     void setPinned(bool pinned) { m_pinned = pinned; }
+    // Opened from a shortcut or a script: pinned with no time limit, until the
+    // notch closes (Escape or a click outside the card close it).
+    bool heldOpen() const { return m_heldOpen; }
+    void setHeldOpen(bool held);
     int peekToken() const { return m_peekToken; }
 
     void open(std::optional<Tab> tab = std::nullopt);
@@ -164,6 +168,7 @@ signals:
     void calendarPathsChanged(const QString& paths);
     void quietChanged(bool quiet);
     void downloadsNoteChanged(const QString& note);
+    void heldOpenChanged(bool held);
 
 private:
     bool setting(Settings::Flag flag) const { return m_settings[flag.index].toBool(); }
@@ -190,5 +195,6 @@ private:
     bool m_quiet = false;
     QString m_downloadsNote;
     bool m_pinned = false;
+    bool m_heldOpen = false;
     int m_peekToken = 0;
 };

@@ -19,14 +19,16 @@ struct Peek {
         track,
         timerDone,
         keysBack,
+        // A short message of the user's own, from a shortcut or a script.
+        message,
     };
 
     Kind kind = Kind::track;
     float level = 0;   // volume
     bool flag = false; // volume: muted; battery: plugged in; capsLock: on; focus: a break begins
     int percent = 0;   // battery, lowBattery
-    QString text;      // device name, meeting title, download file name, updated version
-    QString detail;    // meeting text
+    QString text;      // device name, meeting title, download file name, updated version, message
+    QString detail;    // meeting text, message symbol name
 
     static Peek volume(float level, bool muted) { return {Kind::volume, level, muted, 0, {}, {}}; }
     static Peek battery(int percent, bool pluggedIn) {
@@ -44,6 +46,9 @@ struct Peek {
     static Peek track() { return {Kind::track, 0, false, 0, {}, {}}; }
     static Peek timerDone() { return {Kind::timerDone, 0, false, 0, {}, {}}; }
     static Peek keysBack() { return {Kind::keysBack, 0, false, 0, {}, {}}; }
+    static Peek message(const QString& text, const QString& symbol) {
+        return {Kind::message, 0, false, 0, text, symbol};
+    }
 
     // Side peeks sit on both sides of the notch at its own height.
     bool isSide() const {

@@ -12,6 +12,10 @@ public:
         if (onMove)
             onMove();
     }
+    void press() {
+        if (onPress)
+            onPress();
+    }
     // Moves without an event, as when only the poll would notice.
     void placeQuietly(QPointF position) { m_position = position; }
 

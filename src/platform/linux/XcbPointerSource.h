@@ -10,8 +10,8 @@
 
 struct xcb_connection_t;
 
-// The global pointer on X11: XInput2 raw motion events on the root window say
-// that the pointer moved, whichever client's window it is over; the position
+// The global pointer on X11: XInput2 raw motion and button events on the root
+// window say that the pointer moved or pressed, whichever client's window it is over; the position
 // itself comes from Qt. Moves are reported at most about sixty times a second,
 // the last one of a burst always. The X server makes no raw events for
 // synthetic input (XTest: xdotool, remote desktops), so the caller's poll is

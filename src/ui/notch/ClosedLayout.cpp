@@ -94,6 +94,8 @@ Slot leftSlot(const ClosedFacts& facts) {
             return symbol(QStringLiteral("timer"), accent);
         case Peek::Kind::keysBack:
             return symbol(QStringLiteral("keyboard.fill"), accent);
+        case Peek::Kind::message:
+            return symbol(peek->detail, accent);
         case Peek::Kind::track:
             break;
         }
@@ -143,6 +145,8 @@ Slot rightSlot(const ClosedFacts& facts) {
             return countdown(Countdown::timer, accent);
         case Peek::Kind::keysBack:
             return symbol(QStringLiteral("lock.open.fill"), accent);
+        case Peek::Kind::message:
+            return {};
         case Peek::Kind::track:
             break;
         }
@@ -203,6 +207,9 @@ Row rowBelow(const ClosedFacts& facts) {
         break;
     case Peek::Kind::keysBack:
         row.first = strong(QStringLiteral("Keyboard unlocked"));
+        break;
+    case Peek::Kind::message:
+        row.first = strong(peek.text);
         break;
     default:
         break;

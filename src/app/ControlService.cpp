@@ -1,0 +1,82 @@
+#include "ControlService.h"
+
+#include "controladaptor.h"
+
+#include <QDBusMessage>
+#include <QTimer>
+
+ControlService::ControlService(NotchControl& control, QObject* parent)
+    : QObject(parent), m_control(control), m_announced(control.status()) {
+    new ControlAdaptor(this);
+    connect(&m_control, &NotchControl::statusChanged, this, &ControlService::announceSoon);
+}
+
+bool ControlService::exportOn(QDBusConnection bus) {
+    m_bus = bus;
+    return bus.isConnected() &&
+           bus.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAdaptors);
+}
+
+void ControlService::answer(const ControlResult& result) {
+    if (!result || !calledFromDBus())
+        return;
+    sendErrorReply(result->kind == ControlError::Kind::invalidArgument ? QDBusError::InvalidArgs
+                                                                       : QDBusError::Failed,
+                   result->message);
+}
+
+void ControlService::Open(const QString& tab) {
+    answer(m_control.open(tab));
+}
+
+void ControlService::Close() {
+    answer(m_control.close());
+}
+
+void ControlService::Toggle(const QString& tab) {
+    answer(m_control.toggle(tab));
+}
+
+bool ControlService::ShowPeek(const QString& symbol, const QString& text, double seconds) {
+    bool shown = false;
+    answer(m_control.showPeek(symbol, text, seconds, &shown));
+    return shown;
+}
+
+void ControlService::StartTimer(double seconds) {
+    answer(m_control.startTimer(seconds));
+}
+
+void ControlService::StartFocus() {
+    answer(m_control.startFocus());
+}
+
+void ControlService::StopTimer() {
+    answer(m_control.stopTimer());
+}
+
+void ControlService::LockKeyboard(double seconds) {
+    answer(m_control.lockKeyboard(seconds));
+}
+
+void ControlService::announceSoon() {
+    // One change of state brings several model signals; one announcement covers them.
+    if (m_announcePending)
+        return;
+    m_announcePending = true;
+    QTimer::singleShot(0, this, &ControlService::announce);
+}
+
+void ControlService::announce() {
+    m_announcePending = false;
+    const ControlStatus now = m_control.status();
+    const QVariantMap changed = NotchControl::changedProperties(m_announced, now);
+    m_announced = now;
+    if (changed.isEmpty() || !m_bus.isConnected())
+        return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(interfaceName) << changed << QStringList();
+    m_bus.send(signal);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/control/NotchControl.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+
+// The scriptable interface on the session bus (dbus/com.tobrin.notch.Control.xml):
+// the generated adaptor calls these slots and reads these properties; every
+// decision is NotchControl's, this class only turns its errors into D-Bus
+// errors and its status changes into PropertiesChanged.
+class ControlService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    // D-Bus names, as the interface spells them.
+    Q_PROPERTY(bool IsOpen READ isOpen)
+    Q_PROPERTY(QString Tab READ tab)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Artist READ artist)
+    Q_PROPERTY(bool Playing READ playing)
+    Q_PROPERTY(QString TimerState READ timerState)
+    Q_PROPERTY(double TimerRemaining READ timerRemaining)
+    Q_PROPERTY(QString FocusLabel READ focusLabel)
+    Q_PROPERTY(bool KeyboardLocked READ keyboardLocked)
+    Q_PROPERTY(double KeyboardLockRemaining READ keyboardLockRemaining)
+
+public:
+    static constexpr const char* interfaceName = "com.tobrin.notch.Control";
+
+    explicit ControlService(NotchControl& control, QObject* parent = nullptr);
+
+    // Exports the object at "/" of the connection; false when the bus refuses.
+    bool exportOn(QDBusConnection bus);
+
+    bool isOpen() const { return m_control.status().isOpen; }
+    QString tab() const { return m_control.status().tab; }
+    QString title() const { return m_control.status().title; }
+    QString artist() const { return m_control.status().artist; }
+    bool playing() const { return m_control.status().playing; }
+    QString timerState() const { return m_control.status().timerState; }
+    double timerRemaining() const { return m_control.status().timerRemaining; }
+    QString focusLabel() const { return m_control.status().focusLabel; }
+    bool keyboardLocked() const { return m_control.status().keyboardLocked; }
+    double keyboardLockRemaining() const { return m_control.status().keyboardLockRemaining; }
+
+public slots:
+    // NOLINTBEGIN(readability-identifier-naming): D-Bus method names.
+    void Open(const QString& tab);
+    void Close();
+    void Toggle(const QString& tab);
+    bool ShowPeek(const QString& symbol, const QString& text, double seconds);
+    void StartTimer(double seconds);
+    void StartFocus();
+    void StopTimer();
+    void LockKeyboard(double seconds);
+    // NOLINTEND(readability-identifier-naming)
+
+private:
+    void answer(const ControlResult& result);
+    void announceSoon();
+    void announce();
+
+    NotchControl& m_control;
+    QDBusConnection m_bus{QString()};
+    ControlStatus m_announced;
+    bool m_announcePending = false;
+};

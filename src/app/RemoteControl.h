@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+struct CommandRequest;
+
+// The command line's side of the scriptable interface: carries one request to
+// the running copy over the session bus and prints what came back. Returns the
+// exit status: 0 done, 1 Tobrin is not running or refused, 2 a usage error.
+namespace RemoteControl {
+
+int run(const CommandRequest& request, const QString& busName);
+
+} // namespace RemoteControl

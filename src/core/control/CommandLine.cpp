@@ -1,0 +1,170 @@
+#include "CommandLine.h"
+
+#include "core/control/Duration.h"
+
+#include <QCommandLineParser>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr double defaultPeekSeconds = 3;
+
+CommandRequest usageError(const QString& reason) {
+    return {CommandRequest::Kind::usageError, reason, {}, {}, false};
+}
+
+CommandRequest call(const QString& method, QVariantList arguments = {}) {
+    return {CommandRequest::Kind::call, {}, method, std::move(arguments), false};
+}
+
+const char* description = "Tobrin shows the playing song, countdowns and short alerts in a notch at the top "
+                          "of the screen.\n"
+                          "Without an action it starts. With one, it asks the running Tobrin to act:\n"
+                          "\n"
+                          "  open [TAB]              open the card on a tab until closed (Escape closes it)\n"
+                          "  close                   close the card\n"
+                          "  toggle [TAB]            open the card, or close it if it is open there\n"
+                          "  peek TEXT               show a short message under the notch\n"
+                          "  timer DURATION          start a countdown, such as 25m, 90s or 1h30m\n"
+                          "  focus                   start the focus cycle (25-minute rounds with breaks)\n"
+                          "  stop-timer              stop the countdown or the focus cycle\n"
+                          "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
+                          "  status                  print the song, the timer and the keyboard lock\n"
+                          "\n"
+                          "Tabs: home, lyrics, timer, notes, clean, stats, mirror, settings.";
+
+// A duration argument, or the usage error that says what is wrong with it.
+std::optional<double> durationOf(const QString& text, QString* problem) {
+    const ParsedDuration parsed = parseDuration(text);
+    if (!parsed.seconds)
+        *problem = parsed.problem;
+    return parsed.seconds;
+}
+
+} // namespace
+
+CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& version) {
+    if (raw.isEmpty())
+        return {};
+
+    QStringList arguments{QStringLiteral("tobrin")};
+    for (const QByteArray& bytes : raw) {
+        // Stateless: a sequence cut off at the end is an error, not a wait for more.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(bytes);
+        if (utf8.hasError())
+            return usageError(QStringLiteral("an argument is not valid UTF-8 text"));
+        arguments << text;
+    }
+
+    // A negative duration would read as a cluster of unknown short options.
+    if (arguments.size() > 2 &&
+        (arguments[1] == QLatin1String("timer") || arguments[1] == QLatin1String("lock-keyboard"))) {
+        for (const QString& argument : arguments.mid(2)) {
+            if (argument.size() > 1 && argument[0] == u'-' && (argument[1].isDigit() || argument[1] == u'.'))
+                return usageError(parseDuration(argument).problem);
+        }
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption showVersion = parser.addVersionOption();
+    const QCommandLineOption symbol(
+        QStringLiteral("symbol"),
+        QStringLiteral("peek: the symbol beside the text (such as checkmark, bell.fill, timer)."),
+        QStringLiteral("name"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("peek: how long it shows, up to 60 (default 3)."),
+                                     QStringLiteral("duration"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("status: print one JSON object."));
+    parser.addOptions({symbol, seconds, json});
+    parser.addPositionalArgument(QStringLiteral("action"),
+                                 QStringLiteral("What the running Tobrin should do."),
+                                 QStringLiteral("[action [argument]]"));
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help))
+        return {CommandRequest::Kind::help, parser.helpText(), {}, {}, false};
+    if (parser.isSet(showVersion))
+        return {CommandRequest::Kind::version, QStringLiteral("tobrin %1").arg(version), {}, {}, false};
+
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        return usageError(QStringLiteral("no action given; see tobrin --help"));
+    const QString action = words.first();
+    const QStringList rest = words.mid(1);
+
+    // Options belong to one action each; elsewhere they would silently do nothing.
+    const auto stray = [&](const QCommandLineOption& option, const QString& owner) -> std::optional<QString> {
+        if (parser.isSet(option) && action != owner)
+            return QStringLiteral("--%1 only goes with %2").arg(option.names().first(), owner);
+        return std::nullopt;
+    };
+    if (const auto problem = stray(symbol, QStringLiteral("peek")))
+        return usageError(*problem);
+    if (const auto problem = stray(seconds, QStringLiteral("peek")))
+        return usageError(*problem);
+    if (const auto problem = stray(json, QStringLiteral("status")))
+        return usageError(*problem);
+
+    const auto takes = [&](qsizetype least, qsizetype most) -> std::optional<QString> {
+        if (rest.size() < least)
+            return QStringLiteral("%1 needs %2")
+                .arg(action, least == 1 && action == QLatin1String("peek") ? QStringLiteral("a text")
+                                                                           : QStringLiteral("a duration"));
+        if (rest.size() > most)
+            return most == 0 ? QStringLiteral("%1 takes no argument").arg(action)
+                             : QStringLiteral("%1 takes one argument; put a text with spaces in quotes")
+                                   .arg(action);
+        return std::nullopt;
+    };
+
+    if (action == QLatin1String("open") || action == QLatin1String("toggle")) {
+        if (const auto problem = takes(0, 1))
+            return usageError(*problem);
+        return call(action == QLatin1String("open") ? QStringLiteral("Open") : QStringLiteral("Toggle"),
+                    {rest.value(0)});
+    }
+    if (action == QLatin1String("close") || action == QLatin1String("focus") ||
+        action == QLatin1String("stop-timer")) {
+        if (const auto problem = takes(0, 0))
+            return usageError(*problem);
+        const QString method = action == QLatin1String("close")   ? QStringLiteral("Close")
+                               : action == QLatin1String("focus") ? QStringLiteral("StartFocus")
+                                                                  : QStringLiteral("StopTimer");
+        return call(method);
+    }
+    if (action == QLatin1String("peek")) {
+        if (const auto problem = takes(1, 1))
+            return usageError(*problem);
+        double length = defaultPeekSeconds;
+        if (parser.isSet(seconds)) {
+            QString problem;
+            const std::optional<double> parsed = durationOf(parser.value(seconds), &problem);
+            if (!parsed)
+                return usageError(problem);
+            length = *parsed;
+        }
+        return call(QStringLiteral("ShowPeek"), {parser.value(symbol), rest.first(), length});
+    }
+    if (action == QLatin1String("timer") || action == QLatin1String("lock-keyboard")) {
+        if (const auto problem = takes(1, 1))
+            return usageError(*problem);
+        QString problem;
+        const std::optional<double> length = durationOf(rest.first(), &problem);
+        if (!length)
+            return usageError(problem);
+        return call(action == QLatin1String("timer") ? QStringLiteral("StartTimer")
+                                                     : QStringLiteral("LockKeyboard"),
+                    {*length});
+    }
+    if (action == QLatin1String("status")) {
+        if (const auto problem = takes(0, 0))
+            return usageError(*problem);
+        CommandRequest request{CommandRequest::Kind::status, {}, {}, {}, parser.isSet(json)};
+        return request;
+    }
+    return usageError(QStringLiteral("unknown action \"%1\"; see tobrin --help").arg(action.left(64)));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringView>
+
+// A length of time as people type it on a command line: "90" or "90s",
+// "25m", "1h30m", "1.5h", or a clock reading "25:00" or "1:05:00". A bare
+// number counts seconds, as sleep(1) reads it.
+struct ParsedDuration {
+    std::optional<double> seconds;
+    // Why the text is not a duration, as one sentence; empty on success.
+    QString problem;
+};
+
+ParsedDuration parseDuration(QStringView text);

@@ -9,6 +9,7 @@
 #include "platform/DockStruts.h"
 #include "ui/calendar/CalendarCard.h"
 #include "ui/notch/NotchRootView.h"
+#include "ui/open/HomeView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
 #include "ui/stats/StatsTab.h"

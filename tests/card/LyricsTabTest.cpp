@@ -87,9 +87,12 @@ struct LyricsTabTest : testing::Test {
     }
 
     [[nodiscard]] bool song(const QString& title, double elapsed = 0, bool playing = true) {
+        // The lookup starts once the song has settled; the song itself starts after that, so
+        // its position is not moved by the wait.
+        models->lyrics.load(title, u"The Lantern Choir"_s, u"Paper Harbour"_s, 120);
+        clock.advance(Lyrics::settleSeconds);
         if (!playRecord(models->music, clock.now(), title, 120, elapsed, playing))
             return false;
-        models->lyrics.load(title, u"The Lantern Choir"_s, u"Paper Harbour"_s, 120);
         return QTest::qWaitFor([this] { return models->lyrics.status() != Lyrics::Status::loading; }, 5000);
     }
 };
@@ -163,6 +166,7 @@ TEST_F(LyricsTabTest, RightSideFollowsTheSettingTheSongAndTheResult) {
     ASSERT_TRUE(playRecord(models->music, clock.now(), u"Unknown Song"_s, 120, 0));
     EXPECT_EQ(tab.messageText(), u"Looking for lyrics\u2026"_s);
     models->lyrics.load(u"Unknown Song"_s, u"The Lantern Choir"_s, {}, 120);
+    clock.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.status() == Lyrics::Status::none; }, 5000));
     EXPECT_EQ(tab.messageText(), u"No lyrics found for this song."_s);
 

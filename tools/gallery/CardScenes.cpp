@@ -94,6 +94,7 @@ struct Lab {
     void findLyrics(const QString& title) {
         models.state.setLyricsOn(true);
         models.lyrics.load(title, QStringLiteral("The Lantern Choir"), QStringLiteral("Paper Harbour"), 221);
+        clock.advance(Lyrics::settleSeconds);
         QElapsedTimer waited;
         waited.start();
         while (models.lyrics.status() == Lyrics::Status::loading && waited.elapsed() < 5000)

@@ -251,11 +251,12 @@ const std::vector<Scene>& scenes() {
              m.state.showPeek(Peek::track(), 60);
          }},
         {"lyric",
-         [](Models& m, ManualScheduler&) {
+         [](Models& m, ManualScheduler& clock) {
              playSample(m);
              m.state.setLyricsOn(true);
              m.state.setLyricsBelow(true);
              m.lyrics.load(QStringLiteral("Harbour Lights"), QStringLiteral("The Lantern Choir"), {}, 221);
+             clock.advance(Lyrics::settleSeconds);
              waitForSyncedLyrics(m);
          }},
         {"open", [](Models& m, ManualScheduler&) { m.state.open(); }},

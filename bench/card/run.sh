@@ -19,35 +19,8 @@ seconds=${2:-30}
 openings=${3:-10}
 bin=$build/bin
 hover_ms=90
-work=$(mktemp -d)
-pids=()
 
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1512x982x24 -wr 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(cat "$work/display")"
-xcompmgr 2>/dev/null &
-pids+=($!)
-sleep 1
-
-mkdir -p "$work/config/tobrin" "$work/run" && chmod 700 "$work/run"
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+source "$(dirname "$0")/../private-session.sh"
 
 # Timed lyrics from a loopback stand-in, switched on in the settings.
 "$bin/card-lyrics-stand-in" >"$work/lyrics" &
@@ -64,10 +37,6 @@ printf '[General]\nlyricsOn=true\n' >"$work/config/tobrin/tobrin.conf"
     --artist "The Lantern Choir" --length 600 >/dev/null &
 pids+=($!)
 sleep 1
-
-own_ticks() {
-    awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0
-}
 
 # cpu PID: own clock ticks of the process over the measuring time.
 cpu() {

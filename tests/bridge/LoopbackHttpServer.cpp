@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,22 +10,14 @@ namespace tobrin::bridge::test {
 
 namespace {
 
+using tobrin::test::sendAll;
+
 std::string requestPath(const std::string& request) {
     const size_t start = request.find(' ');
     if (start == std::string::npos)
         return {};
     const size_t end = request.find(' ', start + 1);
     return request.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-}
-
-void sendAll(int connection, const std::string& answer) {
-    size_t sent = 0;
-    while (sent < answer.size()) {
-        const ssize_t count = send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0)
-            break;
-        sent += static_cast<size_t>(count);
-    }
 }
 
 std::string response(int status, const std::string& body) {
@@ -39,41 +29,16 @@ std::string response(int status, const std::string& body) {
 } // namespace
 
 LoopbackHttpServer::LoopbackHttpServer(std::string body, bool holdAnswers)
-    : m_body(std::move(body)), m_holding(holdAnswers) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 16) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { accept(); });
-}
+    : m_body(std::move(body)), m_holding(holdAnswers) {}
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_holding = false;
-        for (const int connection : m_connections)
-            shutdown(connection, SHUT_RDWR);
     }
     m_changed.notify_all();
-    if (m_listener >= 0)
-        shutdown(m_listener, SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
-    for (std::thread& worker : m_workers)
-        worker.join();
-    if (m_listener >= 0)
-        close(m_listener);
-}
-
-std::string LoopbackHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    m_listener.stop();
 }
 
 void LoopbackHttpServer::route(const std::string& path, Route route) {
@@ -112,21 +77,6 @@ int LoopbackHttpServer::abandonedFor(const std::string& path) {
 bool LoopbackHttpServer::waitForHangingAbandoned(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_hanging == 0; });
-}
-
-void LoopbackHttpServer::accept() {
-    for (;;) {
-        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            return;
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            close(connection);
-            return;
-        }
-        m_connections.push_back(connection);
-        m_workers.emplace_back([this, connection] { serve(connection); });
-    }
 }
 
 // Returns once the client has closed its side, or the server stops and shuts the socket.
@@ -186,8 +136,6 @@ void LoopbackHttpServer::serve(int connection) {
         const std::lock_guard lock(m_mutex);
         if (!hang)
             ++m_answered;
-        m_connections.erase(std::find(m_connections.begin(), m_connections.end(), connection));
-        close(connection);
     }
     m_changed.notify_all();
 }

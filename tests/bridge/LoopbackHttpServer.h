@@ -1,12 +1,12 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace tobrin::bridge::test {
 
@@ -27,8 +27,8 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    bool isListening() const { return m_port != 0; }
-    std::string url(const std::string& path) const;
+    bool isListening() const { return m_listener.isListening(); }
+    std::string url(const std::string& path) const { return m_listener.url(path); }
     void route(const std::string& path, Route route);
 
     void release();
@@ -43,13 +43,10 @@ public:
     bool waitForHangingAbandoned(std::chrono::milliseconds timeout);
 
 private:
-    void accept();
     void serve(int connection);
     static void waitForClientToLeave(int connection);
 
     std::string m_body;
-    int m_listener = -1;
-    int m_port = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_holding;
@@ -60,9 +57,8 @@ private:
     std::map<std::string, int> m_requestsByPath;
     std::map<std::string, int> m_abandonedByPath;
     int m_hanging = 0;
-    std::vector<int> m_connections;
-    std::vector<std::thread> m_workers;
-    std::thread m_thread;
+    // Last, so it is made after everything its connections use.
+    tobrin::test::LoopbackListener m_listener{[this](int connection) { serve(connection); }};
 };
 
 } // namespace tobrin::bridge::test

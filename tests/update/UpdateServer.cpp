@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-void sendAll(int connection, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t count = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0)
-            return;
-        sent += static_cast<size_t>(count);
-    }
-}
+using tobrin::test::sendAll;
 
 std::string headerValue(const std::string& request, const std::string& name) {
     std::string lower = request;
@@ -49,39 +39,10 @@ std::string reason(int status) {
 
 } // namespace
 
-UpdateServer::UpdateServer() {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 16) != 0 ||
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
-    m_acceptor = std::thread([this] { accept(); });
-}
+UpdateServer::UpdateServer() = default;
 
 UpdateServer::~UpdateServer() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        for (const int connection : m_connections)
-            shutdown(connection, SHUT_RDWR);
-    }
-    if (m_listener >= 0)
-        shutdown(m_listener, SHUT_RDWR);
-    if (m_acceptor.joinable())
-        m_acceptor.join();
-    for (std::thread& thread : m_threads)
-        thread.join();
-    if (m_listener >= 0)
-        close(m_listener);
-}
-
-std::string UpdateServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    m_listener.stop();
 }
 
 void UpdateServer::route(const std::string& path, Route route) {
@@ -97,21 +58,6 @@ int UpdateServer::requestCount(const std::string& path) {
 std::string UpdateServer::lastUserAgent(const std::string& path) {
     const std::lock_guard lock(m_mutex);
     return m_userAgents[path];
-}
-
-void UpdateServer::accept() {
-    for (;;) {
-        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            return;
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            close(connection);
-            return;
-        }
-        m_connections.push_back(connection);
-        m_threads.emplace_back([this, connection] { serve(connection); });
-    }
 }
 
 void UpdateServer::serve(int connection) {
@@ -162,7 +108,4 @@ void UpdateServer::serve(int connection) {
         while (recv(connection, buffer, sizeof buffer, 0) > 0) {
         }
     }
-    const std::lock_guard lock(m_mutex);
-    m_connections.erase(std::find(m_connections.begin(), m_connections.end(), connection));
-    close(connection);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 // A loopback HTTP server for the update feed and archives: each path answers
 // the way its route says, including the broken ways an attacker's or a
@@ -34,25 +34,20 @@ public:
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
-    bool isListening() const { return m_port != 0; }
-    std::string url(const std::string& path) const;
+    bool isListening() const { return m_listener.isListening(); }
+    std::string url(const std::string& path) const { return m_listener.url(path); }
 
     void route(const std::string& path, Route route);
     int requestCount(const std::string& path);
     std::string lastUserAgent(const std::string& path);
 
 private:
-    void accept();
     void serve(int connection);
 
-    int m_listener = -1;
-    int m_port = 0;
     std::mutex m_mutex;
-    bool m_stopping = false;
     std::map<std::string, Route> m_routes;
     std::map<std::string, int> m_requests;
     std::map<std::string, std::string> m_userAgents;
-    std::vector<int> m_connections;
-    std::vector<std::thread> m_threads;
-    std::thread m_acceptor;
+    // Last, so it is made after the routes it serves from.
+    tobrin::test::LoopbackListener m_listener{[this](int connection) { serve(connection); }};
 };

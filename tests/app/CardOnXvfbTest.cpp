@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "DbusDaemon.h"
+#include "ProgramPath.h"
 #include "TemporaryFolder.h"
 #include "XvfbServer.h"
 
@@ -27,21 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
 using tobrin::test::DbusDaemon;
+using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
-
-std::string onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path ? path : "/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-    }
-    return {};
-}
 
 // Where things are on a 1512-wide screen: the card hangs 640 wide from the
 // middle of the top edge; with no panel the notch is 24 high, so the header

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ProgramPath.h"
 #include "TemporaryFolder.h"
 #include "XvfbServer.h"
 
@@ -26,24 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
+using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The full path of a program on PATH, or empty.
-std::string onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path ? path : "/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-    }
-    return {};
-}
 
 struct WindowInfo {
     xcb_window_t window = 0;

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "DbusDaemon.h"
+#include "ProgramPath.h"
 #include "TemporaryFolder.h"
 #include "XvfbServer.h"
 
@@ -38,6 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
 using tobrin::test::DbusDaemon;
+using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
 
@@ -46,19 +48,6 @@ template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 constexpr int screenWidth = 1512;
 constexpr int screenHeight = 982;
 constexpr int centreX = screenWidth / 2;
-
-std::string onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path ? path : "/usr/bin:/bin";
-    while (!folders.empty()) {
-        const std::size_t colon = folders.find(':');
-        const std::string candidate = std::string(folders.substr(0, colon)) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-    }
-    return {};
-}
 
 // Waits for real processes, never for a timer of ours; the deadline only turns
 // a hang into a failure on a slow, shared machine.

@@ -109,8 +109,27 @@ QRectF LockPillView::glassRect() const {
     return {};
 }
 
-QString LockPillView::subtitle() const {
-    return m_music.artist().isEmpty() ? m_music.album() : m_music.artist();
+double LockPillView::textLeft() const {
+    return songRect().left() + padding + artSize + rowSpacing;
+}
+
+double LockPillView::textRight() const {
+    const double right = songRect().right() - padding - 3 * buttonWidth - rowSpacing;
+    if (!m_timer.isRunning() && !m_timer.pausedLeft())
+        return right;
+    // The timer sits at the end of the title's line.
+    return right - Fonts::tabularWidth(timerFont(11), timerText()) - 8;
+}
+
+QString LockPillView::titleText() const {
+    return QFontMetricsF(titleFont())
+        .elidedText(m_music.title(), Qt::ElideRight, std::max(0.0, textRight() - textLeft()));
+}
+
+QString LockPillView::subtitleText() const {
+    const QString subtitle = m_music.artist().isEmpty() ? m_music.album() : m_music.artist();
+    return QFontMetricsF(subtitleFont())
+        .elidedText(subtitle, Qt::ElideRight, std::max(0.0, textRight() - textLeft()));
 }
 
 QString LockPillView::timerText() const {
@@ -210,34 +229,25 @@ void LockPillView::paintSong(QPainter& painter, const QRectF& card) const {
 
     const QFontMetricsF titleMetrics(titleFont());
     const QFontMetricsF subtitleMetrics(subtitleFont());
-    const double left = art.right() + rowSpacing;
+    const double left = textLeft();
     const double right = card.right() - padding - 3 * buttonWidth - rowSpacing;
     const double columnHeight =
         titleMetrics.height() + 1 + subtitleMetrics.height() + columnSpacing + barHeight;
     double y = card.center().y() - columnHeight / 2;
-
-    // The timer sits at the end of the title's line, on the same baseline.
-    double titleRight = right;
-    const bool withTimer = m_timer.isRunning() || m_timer.pausedLeft().has_value();
     const double baseline = y + titleMetrics.ascent();
-    if (withTimer) {
+    if (m_timer.isRunning() || m_timer.pausedLeft()) {
         const QFont font = timerFont(11);
         const QString text = timerText();
-        const double textWidth = Fonts::tabularWidth(font, text);
         painter.setPen(timerColor());
-        Fonts::drawTabular(painter, QPointF(right - textWidth, baseline), font, text);
-        titleRight = right - textWidth - 8;
+        Fonts::drawTabular(painter, QPointF(right - Fonts::tabularWidth(font, text), baseline), font, text);
     }
     painter.setFont(titleFont());
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(left, baseline), titleMetrics.elidedText(m_music.title(), Qt::ElideRight,
-                                                                      std::max(0.0, titleRight - left)));
+    painter.drawText(QPointF(left, baseline), titleText());
     y += titleMetrics.height() + 1;
     painter.setFont(subtitleFont());
     painter.setPen(Theme::white(0.7f));
-    painter.drawText(
-        QPointF(left, y + subtitleMetrics.ascent()),
-        subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, std::max(0.0, titleRight - left)));
+    painter.drawText(QPointF(left, y + subtitleMetrics.ascent()), subtitleText());
     y += subtitleMetrics.height() + columnSpacing;
     const QColor tint = MusicText::tint(m_state.artColor(), m_music.artTint(), m_state.accent());
     MiniBar::paint(painter, QRectF(left, y, right - left, barHeight), progress(), tint);

@@ -35,8 +35,10 @@ public:
     Content content() const;
     // The glass shape's rectangle; empty when nothing shows.
     QRectF glassRect() const;
-    // The subtitle line: the artist, or the album without one.
-    QString subtitle() const;
+    // The title and subtitle lines as drawn (cut to fit); the subtitle is the
+    // artist, or the album without one.
+    QString titleText() const;
+    QString subtitleText() const;
     // The countdown as shown: remaining time, rounded up.
     QString timerText() const;
     QColor timerColor() const;
@@ -66,6 +68,9 @@ private:
     QRectF songRect() const;
     QRectF chipRect() const;
     QString timerSymbol() const;
+    // Where the title and subtitle go, beside the cover.
+    double textLeft() const;
+    double textRight() const;
 
     NowPlaying& m_music;
     TimerModel& m_timer;

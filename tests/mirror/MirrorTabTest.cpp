@@ -1,9 +1,10 @@
 // The mirror tab with real Qt Multimedia parts: the machine's camera through
 // QtCamera (the test machines have none), and a generated frame stream fed to
-// a video sink the way a capture session feeds it.
+// a video sink 30 times a second, the way a capture session feeds it.
 #include "ui/mirror/MirrorTab.h"
 
 #include "core/Models.h"
+#include "platform/fake/GeneratedCamera.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/QtCamera.h"
@@ -11,9 +12,6 @@
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
 #include "ui/widgets/PillStyle.h"
-
-#include <atomic>
-#include <thread>
 
 #include <QCameraDevice>
 #include <QMediaDevices>
@@ -38,70 +36,10 @@ QImage halves(QSize size) {
     return image;
 }
 
-QVideoFrame frameOf(const QImage& image) {
-    QVideoFrame frame(
-        QVideoFrameFormat(image.size(), QVideoFrameFormat::pixelFormatFromImageFormat(image.format())));
-    frame.map(QVideoFrame::WriteOnly);
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y),
-                    std::size_t(image.bytesPerLine()));
-    frame.unmap();
-    return frame;
-}
-
-// A camera-like source: while started, a thread of its own feeds a video sink
-// 30 frames a second, and the sink's frames reach the model through the same
-// path as the real camera's.
-class GeneratedCamera final : public Camera {
-public:
-    GeneratedCamera() {
-        m_frames.follow(&m_sink);
-        m_frames.onFrame = [this](const QImage& image) {
-            if (onFrame)
-                onFrame(image);
-        };
-    }
-    ~GeneratedCamera() override { end(); }
-
-    void start() override {
-        feeding = true;
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        QMetaObject::invokeMethod(
-            &m_frames, [this] { onStartResult(StartResult::started); }, Qt::QueuedConnection);
-    }
-    void stop() override { feeding = false; }
-
-    std::atomic<bool> feeding = false;
-    std::atomic<int> fed = 0;
-
-private:
-    void run() {
-        const QVideoFrame frame = frameOf(halves({64, 36}));
-        while (!m_ending) {
-            if (feeding) {
-                m_sink.setVideoFrame(frame);
-                ++fed;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
-        }
-    }
-    void end() {
-        m_ending = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    QVideoSink m_sink;
-    VideoSinkFrames m_frames;
-    std::atomic<bool> m_ending = false;
-    std::thread m_thread;
-};
-
 struct MirrorInCard : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    GeneratedCamera camera;
+    GeneratedCamera camera{{halves({64, 36})}};
     Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
     std::unique_ptr<OpenView> card{
         makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock})};
@@ -163,7 +101,7 @@ TEST_F(MirrorInCard, TheTurnOffButtonStopsTheCamera) {
 }
 
 TEST(VideoSinkFramesTest, RgbFramesReachTheScreenWithoutACopy) {
-    const QVideoFrame frame = frameOf(halves({64, 36}));
+    const QVideoFrame frame = GeneratedCamera::frameOf(halves({64, 36}));
     const QImage image = VideoSinkFrames::imageOf(frame);
     ASSERT_FALSE(image.isNull());
     QVideoFrame same(frame);

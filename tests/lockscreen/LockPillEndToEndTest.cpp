@@ -1,6 +1,6 @@
-// The pill against real parts: logind as a peer on a private system bus, the
-// song from the fake MPRIS player through the real bridge on a private
-// session bus, and the pill's real window and view.
+// The pill against real parts: fake-logind owning logind's name on a private
+// system bus, the song from the fake MPRIS player through the real bridge on
+// a private session bus, and the pill's real window and view.
 #include "DbusDaemon.h"
 #include "core/Models.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -14,7 +14,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QProcess>
 #include <QTest>
 
@@ -24,23 +23,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString sessionPath = u"/org/freedesktop/login1/session/_32"_s;
-const QString sessionInterface = u"org.freedesktop.login1.Session"_s;
-
-class FakeLogind final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public slots:
-    QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath(sessionPath); }
-};
+// What fake-logind answers for our session.
+const QString sessionPath = u"/org/freedesktop/login1/session/_1"_s;
 
 // Once a call from a connection has been answered, the bus has routed
 // everything that connection sent before it.
 void emitFrom(QDBusConnection& connection, const QString& name) {
-    connection.send(QDBusMessage::createSignal(sessionPath, sessionInterface, name));
+    connection.send(QDBusMessage::createSignal(sessionPath, u"org.freedesktop.login1.Session"_s, name));
     connection.call(QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
                                                    u"org.freedesktop.DBus.Peer"_s, u"Ping"_s));
+}
+
+// Sends one command to fake-logind and waits for it to be carried out.
+bool tell(QProcess& logind, QByteArray& heard, const QByteArray& command) {
+    logind.write(command + '\n');
+    return QTest::qWaitFor([&] { return heard.contains("done " + command + '\n'); }, 5000);
 }
 
 TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
@@ -60,14 +57,18 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("ready "); }, 10000));
 
     const QString systemAddress = QString::fromStdString(systemBus.address());
+    QProcess logind;
+    QByteArray logindSaid;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, systemAddress);
+    logind.setProcessEnvironment(environment);
+    QObject::connect(&logind, &QProcess::readyReadStandardOutput,
+                     [&] { logindSaid += logind.readAllStandardOutput(); });
+    logind.start(QStringLiteral(TOBRIN_FAKE_LOGIND), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logindSaid.contains("ready\n"); }, 10000));
     QDBusConnection listener = QDBusConnection::connectToBus(systemAddress, u"pill-listener"_s);
-    QDBusConnection logind = QDBusConnection::connectToBus(systemAddress, u"pill-logind"_s);
     QDBusConnection impostor = QDBusConnection::connectToBus(systemAddress, u"pill-impostor"_s);
-    ASSERT_TRUE(listener.isConnected() && logind.isConnected() && impostor.isConnected());
-    FakeLogind fakeLogind;
-    ASSERT_TRUE(logind.registerService(u"org.freedesktop.login1"_s));
-    ASSERT_TRUE(
-        logind.registerObject(u"/org/freedesktop/login1"_s, &fakeLogind, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(listener.isConnected() && impostor.isConnected());
 
     SystemClock clock;
     QtScheduler scheduler;
@@ -103,7 +104,7 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
         EXPECT_FALSE(pill.isLocked()) << "a Lock from a program that does not own logind's name";
         EXPECT_EQ(panel, nullptr);
 
-        emitFrom(logind, u"Lock"_s);
+        ASSERT_TRUE(tell(logind, logindSaid, "lock"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel && panel->isVisible(); }, 5000));
         EXPECT_EQ(panel->geometry(), QRect(570, 380, 460, 150));
         const LockPillView& view = panel->view();
@@ -122,7 +123,7 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
         QTest::qWait(100);
         EXPECT_TRUE(panel->isVisible()) << "an Unlock from a program that does not own logind's name";
 
-        emitFrom(logind, u"Unlock"_s);
+        ASSERT_TRUE(tell(logind, logindSaid, "unlock"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 5000));
         EXPECT_EQ(pill.window(), panel) << "kept for the next lock";
     }
@@ -130,11 +131,11 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
     models.music.stopBridge();
     player.terminate();
     player.waitForFinished(3000);
-    for (const QString& name : {u"pill-listener"_s, u"pill-logind"_s, u"pill-impostor"_s})
+    logind.closeWriteChannel();
+    logind.waitForFinished(3000);
+    for (const QString& name : {u"pill-listener"_s, u"pill-impostor"_s})
         QDBusConnection::disconnectFromBus(name);
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace
-
-#include "LockPillEndToEndTest.moc"

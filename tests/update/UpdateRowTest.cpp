@@ -3,7 +3,6 @@
 #include "UpdaterFixture.h"
 #include "ui/widgets/PillStyle.h"
 
-#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>

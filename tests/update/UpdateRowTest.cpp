@@ -2,6 +2,7 @@
 
 #include "UpdaterFixture.h"
 #include "ui/widgets/PillStyle.h"
+#include "ui/widgets/SettingRow.h"
 
 #include <QFontMetrics>
 #include <QLabel>

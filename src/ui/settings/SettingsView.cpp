@@ -8,6 +8,7 @@
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 #include "ui/widgets/SettingRow.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <cmath>
 
@@ -34,18 +35,9 @@ constexpr int pageSpacing = 8;
 constexpr int swatchSpacing = 12;
 constexpr int aboutRowSpacing = 8;
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color) {
-    auto* shown = new QLabel(text);
-    shown->setFont(font);
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, color);
-    shown->setPalette(palette);
-    return shown;
-}
-
 // The small dim sentences under a page's switches.
 QLabel* note(const QString& text) {
-    QLabel* shown = label(text, Fonts::ui(10), Theme::dim());
+    QLabel* shown = TextLabel::make(text, Fonts::ui(10), Theme::dim());
     shown->setWordWrap(true);
     return shown;
 }
@@ -192,7 +184,7 @@ QWidget* SettingsView::makeSwitchPage(Page page) {
         auto* placement = new QHBoxLayout;
         placement->setContentsMargins(0, 2, 0, 0);
         placement->setSpacing(headerSpacing);
-        QLabel* title = label(SettingsPages::placementTitle(), SettingRow::titleFont(), Qt::white);
+        QLabel* title = TextLabel::make(SettingsPages::placementTitle(), SettingRow::titleFont(), Qt::white);
         placement->addWidget(title);
         placement->addSpacing(SettingRow::spacing);
         for (const SettingsPages::Choice& choice : SettingsPages::placementChoices()) {
@@ -219,7 +211,8 @@ QWidget* SettingsView::makeSwitchPage(Page page) {
 QWidget* SettingsView::makeLookPage() {
     auto* content = new QWidget;
     QVBoxLayout* layout = pageLayout(content);
-    m_accentHeading = label(SettingsPages::accentHeading(), Fonts::ui(10, QFont::Bold), m_state.accent());
+    m_accentHeading =
+        TextLabel::make(SettingsPages::accentHeading(), Fonts::ui(10, QFont::Bold), m_state.accent());
     layout->addWidget(m_accentHeading);
     auto* swatches = new QHBoxLayout;
     swatches->setContentsMargins(0, 0, 0, 0);
@@ -245,9 +238,9 @@ QWidget* SettingsView::makeAboutPage() {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(aboutRowSpacing);
-    row->addWidget(label(QStringLiteral("Tobrin"), Fonts::ui(15, QFont::DemiBold), Qt::white), 0,
+    row->addWidget(TextLabel::make(QStringLiteral("Tobrin"), Fonts::ui(15, QFont::DemiBold), Qt::white), 0,
                    Qt::AlignVCenter);
-    m_version = label(SettingsPages::versionText(m_services.version), Fonts::ui(11), Theme::dim());
+    m_version = TextLabel::make(SettingsPages::versionText(m_services.version), Fonts::ui(11), Theme::dim());
     row->addWidget(m_version, 0, Qt::AlignVCenter);
     row->addSpacing(aboutRowSpacing);
     row->addStretch(1);
@@ -331,9 +324,7 @@ void SettingsView::syncAccent() {
         button->setAccent(accent);
     for (AccentSwatch* swatch : m_swatches)
         swatch->setChosen(m_state.accentName());
-    QPalette heading = m_accentHeading->palette();
-    heading.setColor(QPalette::WindowText, accent);
-    m_accentHeading->setPalette(heading);
+    TextLabel::setColor(*m_accentHeading, accent);
     m_updateRow->setAccent(accent);
 }
 

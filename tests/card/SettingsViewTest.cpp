@@ -240,6 +240,16 @@ TEST_F(SettingsViewTest, PagesShowTheirNotesOnlyWhenTheyApply) {
               "Updates for this copy come from your package manager.");
 }
 
+TEST_F(SettingsViewTest, AShownSwitchSlidesToItsNewValue) {
+    SettingRow* row = view().rows(Page::notch)[1];
+    ASSERT_FALSE(row->isChecked());
+    EXPECT_EQ(row->knobPosition(), 0);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(row->isChecked());
+    EXPECT_LT(row->knobPosition(), 1) << "the knob moves on a spring, not at once";
+    QTRY_COMPARE_WITH_TIMEOUT(row->knobPosition(), 1.0, 5000);
+}
+
 TEST_F(SettingsViewTest, LinksOpenTheMakersPagesAndQuitEndsTheProgram) {
     showPage(Page::about);
     for (PillButton* link : view().linkButtons())

@@ -123,10 +123,6 @@ SettingsView::SettingsView(NotchState& state, Services services, QWidget* parent
     syncSettings();
     syncPage();
     syncAccent();
-    for (const auto& rows : m_rows) {
-        for (SettingRow* row : rows)
-            row->finishAnimation();
-    }
 }
 
 SettingsView::~SettingsView() = default;

@@ -90,7 +90,6 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     connect(&m_updater, &Updater::readyVersionChanged, this, &UpdateRow::sync);
     connect(&m_updater, &Updater::automaticChanged, this, &UpdateRow::sync);
     sync();
-    m_switch->finishAnimation();
 }
 
 void UpdateRow::setAccent(const QColor& accent) {

@@ -54,7 +54,7 @@ Application::~Application() = default;
 
 void Application::start() {
     // The panel with its root view, placed on its screen and shown.
-    m_shell = std::make_unique<NotchShell>(*m_models, m_platform);
+    m_shell = std::make_unique<NotchShell>(*m_models, m_platform, *m_updater);
     m_shell->build();
     m_shell->place();
     m_shell->show();

@@ -41,10 +41,11 @@ private:
     std::unique_ptr<VolumeMonitor> m_volume;
     // Kept across a keyboard lock.
     std::unique_ptr<MonitorWiring::SavedVolume> m_savedVolume;
+    // Before the shell, whose settings tab shows it, so that it outlives the tab.
+    std::unique_ptr<Updater> m_updater;
     std::unique_ptr<NotchShell> m_shell;
     std::unique_ptr<MenuActions> m_menuActions;
     std::unique_ptr<StatusMenu> m_statusMenu;
-    std::unique_ptr<Updater> m_updater;
     TaskHandle m_updatedPeek;
     std::unique_ptr<NotchControl> m_control;
     std::unique_ptr<ControlService> m_controlService;

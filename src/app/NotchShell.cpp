@@ -3,8 +3,10 @@
 #include "app/NotchPanel.h"
 #include "app/PlatformServices.h"
 #include "core/Models.h"
+#include "core/launch/LaunchWiring.h"
 #include "core/panel/NotchPlacement.h"
 #include "core/pointer/PointerController.h"
+#include "core/update/MakerSite.h"
 #include "platform/ActiveWindow.h"
 #include "platform/DockStruts.h"
 #include "ui/calendar/CalendarCard.h"
@@ -13,6 +15,7 @@
 #include "ui/open/HomeView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/stats/StatsTab.h"
 
 #include <QApplication>
@@ -20,8 +23,8 @@
 #include <QScreen>
 #include <QTimer>
 
-NotchShell::NotchShell(Models& models, PlatformServices& platform)
-    : m_models(models), m_platform(platform),
+NotchShell::NotchShell(Models& models, PlatformServices& platform, Updater& updater)
+    : m_models(models), m_platform(platform), m_updater(updater),
       m_placement(std::make_unique<NotchPlacement>(models.state, [&models] { return models.live(); })) {
     m_pointer = std::make_unique<PointerController>(
         PointerController::Targets{models.state, models.music, models.keys}, *m_placement,
@@ -82,6 +85,10 @@ void NotchShell::holdFocus(bool held) {
 void NotchShell::hostTabs(OpenView& card) {
     auto* stats = new StatsTab(m_models.stats, m_models.battery);
     card.setTabContent(Tab::stats, stats);
+    card.setTabContent(Tab::settings,
+                       new SettingsView(m_models.state, {*m_platform.startAtLogin, m_updater,
+                                                         LaunchWiring::aboutVersion(m_platform.bundle),
+                                                         MakerSite::baseAddress()}));
     auto* calendar = new CalendarCard(m_models.calendar, *m_platform.clock);
     homeOf(card)->setCalendarCard(calendar);
     const auto followAccent = [this, stats, calendar] {

@@ -15,6 +15,7 @@ class OpenView;
 class PointerController;
 class QScreen;
 class QWidget;
+class Updater;
 struct PlatformServices;
 
 // The notch's window and everything that decides where it is and when it
@@ -24,7 +25,7 @@ class NotchShell final : public QObject {
     Q_OBJECT
 
 public:
-    NotchShell(Models& models, PlatformServices& platform);
+    NotchShell(Models& models, PlatformServices& platform, Updater& updater);
     ~NotchShell() override;
 
     // Creates the panel and puts the root view, with the open card, in it.
@@ -43,7 +44,8 @@ public:
 
 private:
     template <typename View> void host(View* view);
-    // The tabs whose views live outside the card's own folder: stats, mirror, the calendar and the battery.
+    // The tabs whose views live outside the card's own folder: stats, settings, mirror, the calendar and
+    // the battery.
     void hostTabs(OpenView& card);
     void outlineChanged();
     void updateInputArea(bool takesMouse);
@@ -53,6 +55,7 @@ private:
 
     Models& m_models;
     PlatformServices& m_platform;
+    Updater& m_updater;
     std::unique_ptr<NotchPlacement> m_placement;
     std::unique_ptr<NotchPanel> m_panel;
     std::unique_ptr<PointerController> m_pointer;

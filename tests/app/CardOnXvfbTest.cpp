@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@
 // The real program with its open card on a private X server with a
 // compositing manager, driven the way a user would with xdotool: hover to
 // open, click through the tabs, press play/pause and see the player get it,
-// move away to close.
+// move away to close; switch settings and see the files change.
 
 namespace {
 
@@ -37,8 +39,9 @@ using tobrin::test::XvfbServer;
 // is 30 high and its tab buttons (26 wide, 3 apart) start 18 in.
 constexpr int cardLeft = (1512 - 640) / 2;
 constexpr int headerMiddle = 15;
+// The settings button ends the header on the right.
 constexpr int tabButtonLeft(int index) {
-    return cardLeft + 18 + index * 29;
+    return index == 7 ? cardLeft + 640 - 18 - 26 : cardLeft + 18 + index * 29;
 }
 // Below the header, in the middle of the card: black only while it is open.
 constexpr int insideCardX = 756;
@@ -48,6 +51,12 @@ constexpr int insideCardY = 150;
 // it; the buttons sit at the bottom of its 124-point height.
 constexpr int playPauseX = cardLeft + 20 + 120 + 14 + (600 - 176 - 16 - 1 - 16 - 120 - 14) / 2;
 constexpr int playPauseY = 38 + (172 - 124) / 2 + 124 - 15;
+// On the settings tab the switches sit in two columns under a row of
+// 24-high page buttons, 28 apart.
+constexpr int rightColumnX = cardLeft + 20 + 450;
+constexpr int settingsRowY(int row) {
+    return 38 + 24 + 12 + row * 28 + 9;
+}
 
 struct CardOnXvfbTest : ::testing::Test {
     XvfbServer xvfb;
@@ -147,6 +156,11 @@ struct CardOnXvfbTest : ::testing::Test {
 
     bool cardOpen() { return pixelAt(insideCardX, insideCardY) == 0; }
 
+    std::string fileText(const std::string& name) {
+        std::ifstream file(home.filePath(name));
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
     // The accent (amber) fills the selected tab's button; the others are nearly black.
     bool tabSelected(int index) {
         const long colour = pixelAt(tabButtonLeft(index) + 4, headerMiddle);
@@ -199,6 +213,26 @@ TEST_F(CardOnXvfbTest, HoverOpensClickTabsPlayPauseAndMoveAwayCloses) {
 
     xdotool({"mousemove", "200", "700"});
     EXPECT_TRUE(eventually([&] { return !cardOpen(); })) << "moving away closes the card";
+}
+
+TEST_F(CardOnXvfbTest, TheSettingsTabWritesTheSettingsFileAndTheAutostartEntry) {
+    ASSERT_TRUE(eventually([&] { return pixelAt(756, 5) == 0; })) << "the notch never showed";
+    xdotool({"mousemove", "756", "8"});
+    ASSERT_TRUE(eventually([&] { return cardOpen(); }));
+    ASSERT_TRUE(selectTab(7)) << "the settings tab";
+
+    // "Reopen on the last tab", on the right of the Notch page's first row.
+    click(rightColumnX, settingsRowY(0));
+    EXPECT_TRUE(eventually([&] {
+        return fileText("config/tobrin/tobrin.conf").find("rememberTab=true") != std::string::npos;
+    })) << fileText("config/tobrin/tobrin.conf");
+
+    // "Start when I log in", on the left of the third row.
+    const std::string entry = "config/autostart/" TOBRIN_BUNDLE_IDENTIFIER ".desktop";
+    click(cardLeft + 60, settingsRowY(2));
+    EXPECT_TRUE(eventually([&] { return fileText(entry).find("[Desktop Entry]") == 0; }));
+    click(cardLeft + 60, settingsRowY(2));
+    EXPECT_TRUE(eventually([&] { return access(home.filePath(entry).c_str(), F_OK) != 0; }));
 }
 
 } // namespace

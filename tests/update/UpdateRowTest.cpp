@@ -2,8 +2,8 @@
 
 #include "UpdaterFixture.h"
 #include "ui/widgets/PillStyle.h"
+#include "ui/widgets/SettingRow.h"
 
-#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>

@@ -1,15 +1,20 @@
 #include "CardScenes.h"
 
 #include "core/Models.h"
+#include "core/launch/MonitorWiring.h"
+#include "core/update/Updater.h"
 #include "platform/fake/FakeCamera.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/fake/UpdateFakes.h"
 #include "ui/lockscreen/LockPillView.h"
 #include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
+#include "ui/settings/SettingsView.h"
 
 #include <cstdio>
 #include <functional>
@@ -54,6 +59,21 @@ QByteArray coverPng() {
     return bytes;
 }
 
+// An invented release line for the About page: this copy is 2.4.1 and the
+// feed offers nothing newer.
+const QUrl sampleFeed(QStringLiteral("https://updates.example/update.json"));
+
+Updater::Config sampleUpdates(const FakeSignatureCheck& signatures) {
+    Updater::Config config;
+    config.fetch.feedUrl = sampleFeed;
+    config.fetch.publicKey = signatures.goodKey.toBase64();
+    config.fetch.identifier = QStringLiteral("com.tobrin.notch");
+    config.fetch.versionText = QStringLiteral("2.4.1");
+    config.fetch.currentBuild = 241;
+    config.installation = Updater::Installation::bundle;
+    return config;
+}
+
 struct Lab {
     explicit Lab(const QUrl& lyricsAddress)
         : models(ModelServices{.clock = clock,
@@ -61,13 +81,31 @@ struct Lab {
                                .settings = settings,
                                .keyLock = &keyLock.services,
                                .lyricsAddress = lyricsAddress,
-                               .camera = &camera}) {}
+                               .camera = &camera}),
+          updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
+                  settings, clock) {
+        network.replies.insert(sampleFeed,
+                               TableHttpGetter::ok(R"({"version":"2.4.1","build":241,"url":)"
+                                                   R"("https://updates.example/Tobrin-2.4.1.tar.zst",)"
+                                                   R"("signature":"c2lnbg==","notes":""})"));
+    }
 
     ManualScheduler clock;
     MemorySettingsStore settings;
     FakeKeyLockPlatform keyLock;
     FakeCamera camera;
     Models models;
+    FakeStartAtLogin login;
+    TableHttpGetter network;
+    FakeSignatureCheck signatures;
+    MemoryUpdateFiles updateFiles;
+    ManualBackgroundTasks tasks;
+    Updater updater;
+
+    void checkForUpdates() {
+        updater.check(Updater::CheckKind::manual);
+        tasks.runAll();
+    }
 
     // The mirror tab in the card, turned on; the camera answers as given and,
     // once started, shows the picture.
@@ -239,6 +277,34 @@ const std::vector<Scene>& scenes() {
              lab.models.timer.pause();
          },
          Shot::lockPill},
+        {"card-settings-notch", Tab::settings,
+         [](Lab& lab, OpenView&) {
+             lab.login.enabled = true;
+             lab.models.state.setHoverOpens(false);
+         }},
+        {"card-settings-music", Tab::settings,
+         [](Lab& lab, OpenView&) {
+             lab.models.state.setLyricsOn(true);
+             lab.models.state.setSettingsPage(QStringLiteral("Music"));
+         }},
+        {"card-settings-alerts", Tab::settings,
+         [](Lab& lab, OpenView&) {
+             lab.models.state.setDownloadAlerts(true);
+             lab.models.state.setShowCapsLock(false);
+             lab.models.state.setDownloadsNote(
+                 MonitorWiring::downloadsNote(QStringLiteral("/home/ana/Downloads")));
+             lab.models.state.setSettingsPage(QStringLiteral("Alerts"));
+         }},
+        {"card-settings-look", Tab::settings,
+         [](Lab& lab, OpenView&) {
+             lab.models.state.setAccentName(QStringLiteral("Sky"));
+             lab.models.state.setSettingsPage(QStringLiteral("Look"));
+         }},
+        {"card-settings-about", Tab::settings,
+         [](Lab& lab, OpenView&) {
+             lab.checkForUpdates();
+             lab.models.state.setSettingsPage(QStringLiteral("About"));
+         }},
     };
     return all;
 }
@@ -273,6 +339,9 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     root.setClock(&lab.clock);
     auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
                                lab.models.keys, lab.clock});
+    card->setTabContent(Tab::settings,
+                        new SettingsView(lab.models.state, {lab.login, lab.updater, QStringLiteral("2.4.1"),
+                                                            QStringLiteral("https://tobrin.example")}));
     root.setOpenView(card);
     root.show();
     scene.setUp(lab, *card);

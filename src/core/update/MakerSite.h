@@ -18,13 +18,19 @@ inline QString baseAddress() {
     return QStringLiteral(TOBRIN_MAKER_SITE);
 }
 
-// A page or file on the site, for example "/privacy" or "/update.json"; an
-// empty address when the two do not form a valid one.
-inline QUrl address(const QString& path) {
-    const QUrl url(baseAddress() + path, QUrl::StrictMode);
+// A path on the site at `base`; an empty address when the two do not form a
+// valid "https" one.
+inline QUrl addressOn(const QString& base, const QString& path) {
+    const QUrl url(base + path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return {};
     return url;
+}
+
+// A page or file on the site, for example "/privacy" or "/update.json"; an
+// empty address when the two do not form a valid one.
+inline QUrl address(const QString& path) {
+    return addressOn(baseAddress(), path);
 }
 
 } // namespace MakerSite

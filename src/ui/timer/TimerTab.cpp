@@ -6,6 +6,7 @@
 #include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <algorithm>
 
@@ -21,15 +22,6 @@ namespace {
 
 constexpr int redrawMilliseconds = 250;
 constexpr int customBoxWidth = 62;
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color) {
-    auto* result = new QLabel(text);
-    result->setFont(font);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, color);
-    result->setPalette(palette);
-    return result;
-}
 
 QHBoxLayout* row(int spacing) {
     auto* layout = new QHBoxLayout;
@@ -70,7 +62,7 @@ QWidget* TimerTab::buildIdleForm() {
     const auto heading = [&](const QString& text, int extra) {
         if (extra > 0)
             stack->addSpacing(extra);
-        QLabel* result = label(text, headingFont, m_accent);
+        QLabel* result = TextLabel::make(text, headingFont, m_accent);
         m_headings.push_back(result);
         stack->addWidget(result);
     };
@@ -93,7 +85,7 @@ QWidget* TimerTab::buildIdleForm() {
             [this] { m_timer.startFocus(TimerModel::workLength); });
     focus->addWidget(m_startFocus);
     focus->addWidget(
-        label(QStringLiteral("25 min work, 5 min break, repeating"), Fonts::ui(11), Theme::dim()));
+        TextLabel::make(QStringLiteral("25 min work, 5 min break, repeating"), Fonts::ui(11), Theme::dim()));
     focus->addStretch();
     stack->addLayout(focus);
 
@@ -129,7 +121,7 @@ QWidget* TimerTab::buildIdleForm() {
     m_customField->setAutoFillBackground(false);
     boxRow->addStretch();
     boxRow->addWidget(m_customField);
-    boxRow->addWidget(label(QStringLiteral(" min"), lengthFont, Qt::white));
+    boxRow->addWidget(TextLabel::make(QStringLiteral(" min"), lengthFont, Qt::white));
     boxRow->addStretch();
 
     connect(m_minus, &QAbstractButton::clicked, this,
@@ -162,8 +154,8 @@ QWidget* TimerTab::buildControlForm() {
     auto* stack = new QVBoxLayout(form);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    m_focusLabel = label(QString(), Fonts::ui(10, QFont::Bold), m_accent);
-    m_explanation = label(QString(), Fonts::ui(12), Theme::dim());
+    m_focusLabel = TextLabel::make(QString(), Fonts::ui(10, QFont::Bold), m_accent);
+    m_explanation = TextLabel::make(QString(), Fonts::ui(12), Theme::dim());
     m_explanation->setWordWrap(true);
     stack->addWidget(m_focusLabel);
     stack->addWidget(m_explanation);
@@ -189,14 +181,9 @@ QWidget* TimerTab::buildControlForm() {
 
 void TimerTab::setAccent(const QColor& accent) {
     m_accent = accent;
-    for (QLabel* heading : m_headings) {
-        QPalette palette = heading->palette();
-        palette.setColor(QPalette::WindowText, accent);
-        heading->setPalette(palette);
-    }
-    QPalette palette = m_focusLabel->palette();
-    palette.setColor(QPalette::WindowText, accent);
-    m_focusLabel->setPalette(palette);
+    for (QLabel* heading : m_headings)
+        TextLabel::setColor(*heading, accent);
+    TextLabel::setColor(*m_focusLabel, accent);
     for (PillButton* button : m_presets)
         button->setAccent(accent);
     for (PillButton* button : {m_startFocus, m_minus, m_plus, m_start, m_pause, m_addMinute, m_cancel})

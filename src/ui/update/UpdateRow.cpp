@@ -3,8 +3,8 @@
 #include "core/state/Theme.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
+#include "ui/widgets/SettingRow.h"
 
-#include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +66,7 @@ QString clampToLines(const QString& text, const QFont& font, int width, int line
 
 UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     : QWidget(parent), m_updater(updater),
-      m_switch(new QCheckBox(QStringLiteral("Update automatically"), this)),
+      m_switch(new SettingRow(QStringLiteral("Update automatically"), this)),
       m_button(new PillButton(QString(), false, this)), m_status(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +82,7 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     m_status->setMaximumHeight(QFontMetrics(m_status->font()).lineSpacing() * statusLines + 2);
     layout->addWidget(m_status, 1, Qt::AlignVCenter);
 
-    connect(m_switch, &QCheckBox::toggled, &m_updater, [this](bool on) { m_updater.setAutomatic(on); });
+    connect(m_switch, &QAbstractButton::clicked, &m_updater, [this](bool on) { m_updater.setAutomatic(on); });
     connect(m_button, &QAbstractButton::clicked, &m_updater,
             [this] { m_updater.check(Updater::CheckKind::manual); });
     connect(&m_updater, &Updater::statusChanged, this, &UpdateRow::sync);
@@ -90,6 +90,11 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     connect(&m_updater, &Updater::readyVersionChanged, this, &UpdateRow::sync);
     connect(&m_updater, &Updater::automaticChanged, this, &UpdateRow::sync);
     sync();
+}
+
+void UpdateRow::setAccent(const QColor& accent) {
+    m_switch->setAccent(accent);
+    m_button->setAccent(accent);
 }
 
 void UpdateRow::sync() {

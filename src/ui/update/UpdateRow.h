@@ -8,9 +8,9 @@
 #include <QWidget>
 
 class PillButton;
-class QCheckBox;
 class QFont;
 class QLabel;
+class SettingRow;
 
 // What the update row shows, decided apart from the widgets.
 namespace UpdateRowViews {
@@ -37,8 +37,10 @@ public:
 
     explicit UpdateRow(Updater& updater, QWidget* parent = nullptr);
 
+    void setAccent(const QColor& accent);
+
     PillButton* button() const { return m_button; }
-    QCheckBox* automaticSwitch() const { return m_switch; }
+    SettingRow* automaticSwitch() const { return m_switch; }
     QLabel* statusLabel() const { return m_status; }
 
 protected:
@@ -49,7 +51,7 @@ private:
     void syncStatus();
 
     Updater& m_updater;
-    QCheckBox* m_switch;
+    SettingRow* m_switch;
     PillButton* m_button;
     QLabel* m_status;
 };

@@ -81,6 +81,13 @@ void PillButton::setAccent(const QColor& accent) {
     update();
 }
 
+void PillButton::setProminent(bool prominent) {
+    if (prominent == m_prominent)
+        return;
+    m_prominent = prominent;
+    update();
+}
+
 QSizeF PillButton::labelSize() const {
     const QFontMetricsF metrics(PillStyle::font());
     if (!m_symbol.isEmpty())

@@ -46,6 +46,7 @@ public:
 
     void setSymbol(const QString& symbol);
     void setAccent(const QColor& accent);
+    void setProminent(bool prominent);
     bool isProminent() const { return m_prominent; }
 
     QSize sizeHint() const override;

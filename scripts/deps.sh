@@ -19,6 +19,9 @@ packages=(
   fonts-material-design-icons-iconfont fonts-inter
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
   perl procps dbus sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
+  # run time: Qt Multimedia's GStreamer backend for the mirror (its sink and converters,
+  # and the video4linux camera source with its device monitor)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # release: tar --zstd packs the update archives that tools/sign-update signs
   zstd
   # calendars: the data server the calendar source reads (and the tests start), time zones

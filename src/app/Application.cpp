@@ -5,11 +5,14 @@
 #include "app/PlatformServices.h"
 #include "core/Models.h"
 #include "core/launch/LaunchWiring.h"
+#include "core/lockscreen/LockScreenPill.h"
 #include "core/menu/MenuActions.h"
 #include "core/monitors/VolumeMonitor.h"
+#include "core/panel/NotchPlacement.h"
 #include "core/update/Updater.h"
 #include "platform/HttpGetter.h"
 #include "ui/keylock/CoverWindows.h"
+#include "ui/lockscreen/LockPillView.h"
 #include "ui/menu/StatusMenu.h"
 #include "ui/widgets/Symbols.h"
 
@@ -32,7 +35,8 @@ Application::Application(PlatformServices& platform, QObject* parent)
                                                       .power = platform.power.get(),
                                                       .counters = platform.counters.get(),
                                                       .downloads = platform.downloads.get(),
-                                                      .calendar = platform.calendar.get()})),
+                                                      .calendar = platform.calendar.get(),
+                                                      .camera = platform.camera.get()})),
       m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
@@ -81,12 +85,20 @@ void Application::start() {
     m_models->music.startBridge();
     m_volume->start();
     m_models->battery.start();
+    // The pill's window is made the first time the screen locks, on the notch's screen.
+    m_lockPill = std::make_unique<LockScreenPill>(
+        m_models->state, *m_platform.session, [this] { return m_shell->placement().screenFrame(); },
+        [this]() -> std::unique_ptr<LockPillWindow> {
+            return std::make_unique<LockPillPanel>(m_models->music, m_models->timer, m_models->state,
+                                                   *m_platform.clock, *m_platform.windowSystem);
+        });
     // The download watcher runs only while its setting is on.
     MonitorWiring::wireDownloads(m_models->state, m_models->downloads, this);
-    m_updatedPeek =
-        LaunchWiring::wireUpdater(*m_updater, m_models->state, m_models->timer, m_models->keys,
-                                  *m_platform.scheduler, LaunchWiring::aboutVersion(m_platform.bundle));
+    m_updatedPeek = LaunchWiring::wireUpdater(
+        *m_updater, m_models->state, m_models->timer, m_models->keys, *m_platform.scheduler,
+        LaunchWiring::aboutVersion(m_platform.bundle), [this] { return m_lockPill->isLocked(); });
     m_models->calendar.start();
+    m_lockPill->start();
 
     m_shell->observeScreens();
 
@@ -101,5 +113,6 @@ void Application::start() {
 
 void Application::shutDown() {
     m_models->music.stopBridge();
+    m_models->mirror.turnOff();
     m_platform.network->abortAll();
 }

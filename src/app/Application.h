@@ -8,6 +8,7 @@
 #include <QObject>
 
 class ControlService;
+class LockScreenPill;
 class MenuActions;
 class Models;
 class NotchControl;
@@ -28,7 +29,7 @@ public:
     ~Application() override;
 
     void start();
-    // The event loop is ending: the bridge is asked to end for good.
+    // The event loop is ending: the bridge is asked to end for good and the camera goes off.
     void shutDown();
 
     Models& models() { return *m_models; }
@@ -48,4 +49,5 @@ private:
     TaskHandle m_updatedPeek;
     std::unique_ptr<NotchControl> m_control;
     std::unique_ptr<ControlService> m_controlService;
+    std::unique_ptr<LockScreenPill> m_lockPill;
 };

@@ -14,6 +14,7 @@
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtBackgroundTasks.h"
+#include "platform/linux/QtCamera.h"
 #include "platform/linux/QtHttpGetter.h"
 #include "platform/linux/QtKeyMonitor.h"
 #include "platform/linux/QtScheduler.h"
@@ -138,6 +139,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->updateFiles = std::make_unique<BundleUpdateFiles>(
         BundleUpdateFiles::standardStagingDir(services->bundle.identifier), services->bundle.bundleDir);
     services->backgroundTasks = std::make_unique<QtBackgroundTasks>();
+    services->camera = std::make_unique<QtCamera>();
     return services;
 }
 

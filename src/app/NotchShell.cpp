@@ -10,6 +10,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/DockStruts.h"
 #include "ui/calendar/CalendarCard.h"
+#include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/HomeView.h"
 #include "ui/open/OpenCard.h"
@@ -96,6 +97,12 @@ void NotchShell::hostTabs(OpenView& card) {
     };
     followAccent();
     connect(&m_models.state, &NotchState::accentNameChanged, stats, followAccent);
+
+    auto* mirror = new MirrorTab(m_models.mirror);
+    card.setTabContent(Tab::mirror, mirror);
+    mirror->setAccent(m_models.state.accent());
+    connect(&m_models.state, &NotchState::accentNameChanged, mirror,
+            [this, mirror] { mirror->setAccent(m_models.state.accent()); });
 
     // The header's battery indicator reads the battery monitor; a machine without one shows none.
     BatteryMonitor& battery = m_models.battery;

@@ -44,7 +44,8 @@ public:
 
 private:
     template <typename View> void host(View* view);
-    // The tabs whose views live outside the card's own folder: stats, settings, the calendar and the battery.
+    // The tabs whose views live outside the card's own folder: stats, settings, mirror, the calendar and
+    // the battery.
     void hostTabs(OpenView& card);
     void outlineChanged();
     void updateInputArea(bool takesMouse);

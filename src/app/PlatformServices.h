@@ -15,6 +15,7 @@ class UpdateFiles;
 class ActiveWindowInfo;
 class AudioOutput;
 class CalendarSource;
+class Camera;
 class Clock;
 class DockStruts;
 class CoverWindows;
@@ -86,4 +87,6 @@ struct PlatformServices {
     std::unique_ptr<BackgroundTasks> backgroundTasks;
     // The user's calendars: the data server's and iCalendar files.
     std::unique_ptr<CalendarSource> calendar;
+    // The camera the mirror tab shows.
+    std::unique_ptr<Camera> camera;
 };

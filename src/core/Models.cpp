@@ -1,11 +1,13 @@
 #include "Models.h"
 
+#include "platform/null/NullCamera.h"
 #include "platform/null/NullMonitors.h"
 
 struct NullMonitorServices {
     NullPowerSource power;
     NullSystemCounters counters;
     NullDownloadFolder downloads;
+    NullCamera camera;
 };
 
 Models::Models(const ModelServices& services)
@@ -21,6 +23,7 @@ Models::Models(const ModelServices& services)
              LyricsConfig::standard(services.version, services.lyricsAddress)),
       timer(services.clock, services.scheduler),
       stats(services.counters ? *services.counters : m_nulls->counters, services.clock, services.scheduler),
+      mirror(services.camera ? *services.camera : m_nulls->camera),
       keys(services.clock, services.scheduler, services.keyLock),
       downloads(services.downloads ? *services.downloads : m_nulls->downloads, services.scheduler) {}
 

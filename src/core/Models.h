@@ -3,6 +3,7 @@
 #include "core/calendar/CalendarModel.h"
 #include "core/keylock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
+#include "core/mirror/MirrorModel.h"
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/DownloadsWatcher.h"
 #include "core/monitors/SystemStats.h"
@@ -16,6 +17,7 @@
 #include <QColor>
 #include <QUrl>
 
+class Camera;
 class CalendarSource;
 class Clock;
 class DownloadFolder;
@@ -53,6 +55,8 @@ struct ModelServices {
     DownloadFolder* downloads = nullptr;
     // The user's calendars; absent, the calendar stays empty.
     CalendarSource* calendar = nullptr;
+    // The camera the mirror shows; absent, there is no camera.
+    Camera* camera = nullptr;
 };
 
 // Owns one instance of each model for the life of the process, created in
@@ -84,6 +88,7 @@ public:
     Lyrics lyrics;
     TimerModel timer;
     SystemStats stats;
+    MirrorModel mirror;
     KeyboardLock keys;
     DownloadsWatcher downloads;
 };

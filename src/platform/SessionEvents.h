@@ -13,4 +13,7 @@ public:
     // The machine woke from a suspend, during which timers stood still while
     // the wall clock went on. Set once by the owner; called on the main thread.
     std::function<void()> onResume;
+    // The screen was locked (true) or unlocked (false), as the session or its
+    // screen saver announced it. Set once by the owner; called on the main thread.
+    std::function<void(bool locked)> onLockChange;
 };

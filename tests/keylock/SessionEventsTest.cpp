@@ -43,6 +43,7 @@ public:
         events = std::make_unique<LogindSessionEvents>(listener, listener);
         events->onEvent = [this](SessionEvent event) { seen.push_back(event); };
         events->onResume = [this] { ++resumed; };
+        events->onLockChange = [this](bool locked) { lockStates.push_back(locked); };
         const QDeadlineTimer deadline(5000);
         while (events->sessionPath().isEmpty() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -87,6 +88,7 @@ public:
     FakeLogind fakeLogind;
     std::unique_ptr<LogindSessionEvents> events;
     std::vector<SessionEvent> seen;
+    std::vector<bool> lockStates;
     int resumed = 0;
 };
 
@@ -132,6 +134,42 @@ TEST_F(SessionEventsTest, LookAlikeSignalsFromOtherProgramsAreIgnored) {
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, std::vector<SessionEvent>{SessionEvent::screenLocked});
     EXPECT_EQ(resumed, 0);
+}
+
+TEST_F(SessionEventsTest, TheLockStateFollowsLogindAndTheScreenSaverOnly) {
+    const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const auto waitForStates = [this](std::size_t count) {
+        const QDeadlineTimer deadline(3000);
+        while (lockStates.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    emitFrom(impostor, sessionPath, sessionInterface, "Lock", {});
+    emitFrom(impostor, sessionPath, sessionInterface, "Unlock", {});
+    emitFrom(impostor, sessionPath, properties, "PropertiesChanged",
+             {sessionInterface, QVariantMap{{"LockedHint", true}}, QStringList()});
+    emitFrom(impostor, "/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+
+    emitFrom(logind, sessionPath, sessionInterface, "Lock", {});
+    waitForStates(1);
+    emitFrom(logind, sessionPath, sessionInterface, "Unlock", {});
+    waitForStates(2);
+    emitFrom(logind, sessionPath, properties, "PropertiesChanged",
+             {sessionInterface, QVariantMap{{"LockedHint", true}}, QStringList()});
+    waitForStates(3);
+    emitFrom(logind, sessionPath, properties, "PropertiesChanged",
+             {sessionInterface, QVariantMap{{"LockedHint", false}}, QStringList()});
+    waitForStates(4);
+    emitFrom(saver, "/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+    waitForStates(5);
+    emitFrom(saver, "/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {false});
+    waitForStates(6);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(lockStates, (std::vector<bool>{true, false, true, false, true, false}));
+    // The keyboard lock hears what it heard before: the lock and the screen saver coming on.
+    EXPECT_EQ(seen, (std::vector<SessionEvent>{SessionEvent::screenLocked, SessionEvent::displaySlept}));
 }
 
 } // namespace

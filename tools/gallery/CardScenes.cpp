@@ -3,11 +3,14 @@
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
+#include "platform/fake/FakeCamera.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/UpdateFakes.h"
+#include "ui/lockscreen/LockPillView.h"
+#include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -15,6 +18,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QBuffer>
@@ -75,7 +80,8 @@ struct Lab {
                                .scheduler = clock,
                                .settings = settings,
                                .keyLock = &keyLock.services,
-                               .lyricsAddress = lyricsAddress}),
+                               .lyricsAddress = lyricsAddress,
+                               .camera = &camera}),
           updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
                   settings, clock) {
         network.replies.insert(sampleFeed,
@@ -87,6 +93,7 @@ struct Lab {
     ManualScheduler clock;
     MemorySettingsStore settings;
     FakeKeyLockPlatform keyLock;
+    FakeCamera camera;
     Models models;
     FakeStartAtLogin login;
     TableHttpGetter network;
@@ -98,6 +105,18 @@ struct Lab {
     void checkForUpdates() {
         updater.check(Updater::CheckKind::manual);
         tasks.runAll();
+    }
+
+    // The mirror tab in the card, turned on; the camera answers as given and,
+    // once started, shows the picture.
+    void mirror(OpenView& card, std::optional<Camera::StartResult> answer, const QImage& picture = {}) {
+        card.setTabContent(Tab::mirror, new MirrorTab(models.mirror));
+        if (!answer)
+            return;
+        models.mirror.turnOn();
+        camera.finishStart(*answer);
+        if (!picture.isNull())
+            camera.deliver(picture);
     }
 
     // A bridge record, as the real bridge would write it, applied before this returns.
@@ -142,10 +161,40 @@ struct Lab {
     }
 };
 
+// An invented camera picture: a lamp-lit wall with a sign whose letters
+// read backwards in the mirror, as they would in a real one.
+QImage cameraPicture() {
+    QImage image(1280, 720, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient wall(0, 0, 1280, 0);
+    wall.setColorAt(0, QColor(58, 70, 92));
+    wall.setColorAt(1, QColor(150, 120, 96));
+    painter.fillRect(image.rect(), wall);
+    QRadialGradient lamp(QPointF(980, 260), 360);
+    lamp.setColorAt(0, QColor(255, 214, 150, 200));
+    lamp.setColorAt(1, QColor(255, 214, 150, 0));
+    painter.fillRect(image.rect(), lamp);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 34, 40));
+    painter.drawEllipse(QPointF(560, 760), 300, 330);
+    painter.setBrush(QColor(214, 170, 140));
+    painter.drawEllipse(QPointF(560, 330), 130, 160);
+    painter.setPen(QColor(255, 246, 230));
+    QFont font = painter.font();
+    font.setPixelSize(90);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(820, 420, 420, 140), Qt::AlignCenter, QStringLiteral("CAFE"));
+    return image;
+}
+
+enum class Shot { card, lockPill };
+
 struct Scene {
     const char* name;
     Tab tab;
     std::function<void(Lab&, OpenView&)> setUp;
+    Shot shot = Shot::card;
 };
 
 const std::vector<Scene>& scenes() {
@@ -202,6 +251,32 @@ const std::vector<Scene>& scenes() {
                                                       "Door code 4471"));
          }},
         {"card-clean", Tab::clean, [](Lab&, OpenView&) {}},
+        {"card-mirror", Tab::mirror, [](Lab& lab, OpenView& card) { lab.mirror(card, std::nullopt); }},
+        {"card-mirror-nocamera", Tab::mirror,
+         [](Lab& lab, OpenView& card) { lab.mirror(card, Camera::StartResult::noCamera); }},
+        {"card-mirror-running", Tab::mirror,
+         [](Lab& lab, OpenView& card) { lab.mirror(card, Camera::StartResult::started, cameraPicture()); }},
+        {"lock-pill", Tab::home,
+         [](Lab& lab, OpenView&) { lab.play(QStringLiteral("Harbour Lights"), 221, 72); }, Shot::lockPill},
+        {"lock-pill-timer-beside-song", Tab::home,
+         [](Lab& lab, OpenView&) {
+             lab.play(QStringLiteral("Harbour Lights"), 221, 72);
+             lab.models.timer.start(12 * 60 + 34);
+         },
+         Shot::lockPill},
+        {"lock-pill-timer", Tab::home,
+         [](Lab& lab, OpenView&) {
+             lab.models.timer.start(25 * 60);
+             lab.clock.advance(7 * 60 + 26);
+         },
+         Shot::lockPill},
+        {"lock-pill-paused-timer", Tab::home,
+         [](Lab& lab, OpenView&) {
+             lab.models.timer.start(5 * 60);
+             lab.clock.advance(83);
+             lab.models.timer.pause();
+         },
+         Shot::lockPill},
         {"card-settings-notch", Tab::settings,
          [](Lab& lab, OpenView&) {
              lab.login.enabled = true;
@@ -234,8 +309,32 @@ const std::vector<Scene>& scenes() {
     return all;
 }
 
+// The pill as it stands over a lock screen: a dim wallpaper behind it.
+QImage renderLockPill(Lab& lab) {
+    LockPillView view(lab.models.music, lab.models.timer, lab.models.state, lab.clock);
+    constexpr double pixelRatio = 2;
+    const QSize size(int(LockScreenPill::width), int(LockScreenPill::height));
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&image);
+    QLinearGradient wallpaper(QPointF(0, 0), QPointF(size.width(), size.height()));
+    wallpaper.setColorAt(0, QColor(44, 52, 84));
+    wallpaper.setColorAt(1, QColor(96, 70, 92));
+    painter.fillRect(QRectF(QPointF(0, 0), size), wallpaper);
+    view.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
 QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     Lab lab(lyricsAddress);
+    if (scene.shot == Shot::lockPill) {
+        const std::unique_ptr<OpenView> card(
+            makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
+                          lab.models.keys, lab.clock}));
+        scene.setUp(lab, *card);
+        return renderLockPill(lab);
+    }
     NotchRootView root(lab.models);
     root.setClock(&lab.clock);
     auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,

@@ -3,6 +3,7 @@
 #include "core/Models.h"
 #include "core/launch/CalendarWiring.h"
 #include "core/launch/MonitorWiring.h"
+#include "core/mirror/MirrorModel.h"
 #include "core/update/Updater.h"
 #include "platform/Scheduler.h"
 #include "platform/SessionEvents.h"
@@ -19,16 +20,20 @@ void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& 
     wireTimer(models.timer, models.state, sounds);
     CalendarWiring::wireMeetingPeeks(models.calendar, models.state);
     wireKeyLock(models.keys, models.state, &savedVolume);
+    wireMirror(models.state, models.mirror, context);
     subscribeLyrics(models.state, context, reloadLyrics);
 }
 
-bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys) {
-    return !state.isOpen() && !timer.isRunning() && !timer.pausedLeft() && !keys.isLocked();
+bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys,
+                       bool screenLocked) {
+    return !state.isOpen() && !timer.isRunning() && !timer.pausedLeft() && !keys.isLocked() && !screenLocked;
 }
 
 TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& timer, const KeyboardLock& keys,
-                       Scheduler& scheduler, const QString& version) {
-    updater.isQuiet = [&state, &timer, &keys] { return updaterMayInstall(state, timer, keys); };
+                       Scheduler& scheduler, const QString& version, std::function<bool()> screenLocked) {
+    updater.isQuiet = [&state, &timer, &keys, screenLocked = std::move(screenLocked)] {
+        return updaterMayInstall(state, timer, keys, screenLocked && screenLocked());
+    };
     updater.start();
     const std::optional<QString> previous = updater.justUpdatedFrom();
     if (!previous || previous->isEmpty())
@@ -73,6 +78,13 @@ void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolu
             savedVolume->restore();
         state.showPeek(Peek::keysBack(), 2.5);
     };
+}
+
+void wireMirror(NotchState& state, MirrorModel& mirror, QObject* context) {
+    QObject::connect(&state, &NotchState::isOpenChanged, context, [&mirror](bool isOpen) {
+        if (!isOpen)
+            mirror.turnOff();
+    });
 }
 
 void loadLyrics(const NotchState& state, const NowPlaying& music, Lyrics& lyrics) {

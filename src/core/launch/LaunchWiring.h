@@ -11,6 +11,7 @@ class Scheduler;
 class TaskHandle;
 class Updater;
 class Lyrics;
+class MirrorModel;
 class Models;
 class NotchState;
 class NowPlaying;
@@ -47,21 +48,27 @@ void wireResume(SessionEvents& session, TimerModel& timer);
 // volume back and brings the keysBack peek.
 void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume = nullptr);
 
+// Closing the notch turns the mirror's camera off.
+void wireMirror(NotchState& state, MirrorModel& mirror, QObject* context);
+
 // Starts or clears the lyrics lookup for the current song.
 void loadLyrics(const NotchState& state, const NowPlaying& music, Lyrics& lyrics);
 // Turning lyrics on or off while running reloads or clears them.
 void subscribeLyrics(NotchState& state, QObject* context, std::function<void()> loadLyrics);
 
 // The updater may install (and so end the program for a moment) only while
-// the notch is closed, no countdown runs or waits paused and the keyboard is
-// not locked for cleaning.
-bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys);
+// the notch is closed, no countdown runs or waits paused, the keyboard is
+// not locked for cleaning and the screen is not locked.
+bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const KeyboardLock& keys,
+                       bool screenLocked = false);
 
 // Gives the updater its idle rule and starts its schedule; a launch that
 // follows an update raises the updated peek two seconds later, for five. The
-// returned task is that delayed peek.
+// returned task is that delayed peek. `screenLocked` tells whether the
+// lock-screen pill has seen the screen locked.
 [[nodiscard]] TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& timer,
-                                     const KeyboardLock& keys, Scheduler& scheduler, const QString& version);
+                                     const KeyboardLock& keys, Scheduler& scheduler, const QString& version,
+                                     std::function<bool()> screenLocked = {});
 
 // The version text shown to the user: the bundle's short version, or "1".
 QString aboutVersion(const BundleInfo& bundle);

@@ -51,6 +51,7 @@ void LogindSessionEvents::followSession(const QString& path) {
         return;
     m_sessionPath = path;
     m_system.connect(login1, path, sessionInterface, QStringLiteral("Lock"), this, SLOT(sessionLocked()));
+    m_system.connect(login1, path, sessionInterface, QStringLiteral("Unlock"), this, SLOT(sessionUnlocked()));
     m_system.connect(login1, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                      SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
 }
@@ -58,6 +59,11 @@ void LogindSessionEvents::followSession(const QString& path) {
 void LogindSessionEvents::post(SessionEvent event) {
     if (onEvent)
         onEvent(event);
+}
+
+void LogindSessionEvents::lockChanged(bool locked) {
+    if (onLockChange)
+        onLockChange(locked);
 }
 
 void LogindSessionEvents::prepareForSleep(bool starting) {
@@ -71,12 +77,20 @@ void LogindSessionEvents::prepareForSleep(bool starting) {
 
 void LogindSessionEvents::sessionLocked() {
     post(SessionEvent::screenLocked);
+    lockChanged(true);
+}
+
+void LogindSessionEvents::sessionUnlocked() {
+    lockChanged(false);
 }
 
 void LogindSessionEvents::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                                    const QStringList& invalidated) {
     if (interface != sessionInterface)
         return;
+    // The screen locker sets the hint when its lock screen is up and clears it after.
+    if (const auto hint = changed.constFind(QStringLiteral("LockedHint")); hint != changed.constEnd())
+        lockChanged(hint->toBool());
     if (const auto active = changed.constFind(QStringLiteral("Active")); active != changed.constEnd()) {
         if (!active->toBool())
             post(SessionEvent::sessionInactive);
@@ -100,4 +114,6 @@ void LogindSessionEvents::sessionPropertiesChanged(const QString& interface, con
 void LogindSessionEvents::screenSaverActiveChanged(bool active) {
     if (active)
         post(SessionEvent::displaySlept);
+    // Desktops lock the session together with their screen saver.
+    lockChanged(active);
 }

@@ -9,10 +9,11 @@
 
 class QDBusMessage;
 
-// Sleep and waking, screen lock and user switching, as logind (system bus) and
-// the desktop's screen saver (session bus) announce them. Only the owners of the
-// well-known names are listened to, so another program on the bus cannot end
-// a keyboard lock by sending look-alike signals.
+// Sleep and waking, screen lock and unlock and user switching, as logind
+// (system bus) and the desktop's screen saver (session bus) announce them. Only
+// the owners of the well-known names are listened to, so another program on the
+// bus cannot end a keyboard lock, or show the lock-screen pill, by sending
+// look-alike signals.
 class LogindSessionEvents final : public QObject, public SessionEvents {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ public:
 private slots:
     void prepareForSleep(bool starting);
     void sessionLocked();
+    void sessionUnlocked();
     void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                   const QStringList& invalidated);
     void screenSaverActiveChanged(bool active);
@@ -32,6 +34,7 @@ private slots:
 private:
     void followSession(const QString& path);
     void post(SessionEvent event);
+    void lockChanged(bool locked);
 
     QDBusConnection m_system;
     QDBusConnection m_session;

@@ -7,47 +7,81 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-std::vector<BridgeRecord> BridgeReader::consume(const QByteArray& bytes) {
+namespace {
+
+const QLatin1String artField("art");
+const QLatin1String artKeyField("artKey");
+
+std::optional<QJsonObject> parseObject(const QByteArray& line) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+} // namespace
+
+void BridgeReader::consume(const QByteArray& bytes) {
     qsizetype from = 0;
     if (m_skipping) {
         const qsizetype end = bytes.indexOf('\n');
         if (end < 0)
-            return {};
+            return;
         m_skipping = false;
         from = end + 1;
     }
     m_buffer.append(bytes.sliced(from));
-    std::vector<BridgeRecord> records;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', start);
         if (end < 0)
             break;
-        const QByteArray line = m_buffer.sliced(start, end - start);
+        if (end - start <= longestLine)
+            keepLine(m_buffer.sliced(start, end - start));
         start = end + 1;
-        if (line.size() > longestLine)
-            continue;
-
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            continue;
-        BridgeRecord record;
-        record.fields = document.object();
-        const QJsonValue art = record.fields.value(QLatin1String("art"));
-        if (art.isString()) {
-            record.image = decodeArtwork(art.toString().toLatin1());
-            if (!record.image.isNull())
-                record.tint = accentColor(record.image);
-        }
-        records.push_back(std::move(record));
     }
     m_buffer.remove(0, start);
     if (m_buffer.size() > longestLine) {
         m_buffer = QByteArray();
         m_skipping = true;
     }
-    return records;
+}
+
+void BridgeReader::keepLine(const QByteArray& line) {
+    // Only what can be a JSON object replaces the newest line; the parse itself waits until the
+    // line is taken, so a superseded one is never parsed.
+    if (!line.startsWith('{') || !line.endsWith('}'))
+        return;
+    // The bridge writes "art" only with a cover; the same text inside a string is escaped and does
+    // not match, and a false match only costs a parse later.
+    if (m_newest.contains("\"art\""))
+        m_coverLine = std::exchange(m_newest, line);
+    else
+        m_newest = line;
+}
+
+std::optional<BridgeRecord> BridgeReader::takeRecord() {
+    const QByteArray line = std::exchange(m_newest, {});
+    const QByteArray coverLine = std::exchange(m_coverLine, {});
+    const std::optional<QJsonObject> fields = parseObject(line);
+    if (!fields)
+        return std::nullopt;
+    BridgeRecord record;
+    record.fields = *fields;
+    QJsonValue art = fields->value(artField);
+    if (!art.isString() && !coverLine.isEmpty()) {
+        // The cover for this record's artwork key came with a line it superseded.
+        const std::optional<QJsonObject> earlier = parseObject(coverLine);
+        if (earlier && earlier->value(artKeyField) == fields->value(artKeyField))
+            art = earlier->value(artField);
+    }
+    if (art.isString()) {
+        record.image = decodeArtwork(art.toString().toLatin1());
+        if (!record.image.isNull())
+            record.tint = accentColor(record.image);
+    }
+    return record;
 }
 
 QImage BridgeReader::decodeArtwork(const QByteArray& base64) {

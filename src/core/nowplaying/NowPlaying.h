@@ -99,6 +99,10 @@ public:
     // Bytes exactly as the bridge wrote them; lines may be split anywhere.
     void receive(const QByteArray& bytes);
 
+    // Bridge output handed to the reader and not yet taken by it, past which the bridge is no
+    // longer read until the reader catches up: the bridge then waits in its writes.
+    static constexpr qsizetype waitingLimit = 1024 * 1024;
+
     // Whether a bus name may be asked to raise its player window.
     static bool isPlayerBusName(const QString& name);
 
@@ -121,6 +125,9 @@ signals:
 
 private:
     void apply(const BridgeRecord& record);
+    void readerTook(qsizetype bytes);
+    // Reader thread: hand the newest record to the main thread unless one is still on its way.
+    void handOn();
     void bridgeEnded(ChildEnd end);
     template <typename T> void assign(T& field, const T& value, void (NowPlaying::*changed)());
 
@@ -146,8 +153,17 @@ private:
     bool m_stopped = false;
     TaskHandle m_restart;
 
+    // Bytes received and not yet taken by the reader; main thread.
+    qsizetype m_waiting = 0;
+    bool m_outputPaused = false;
+
     // Owned by the reader thread once started; only touched from there.
     std::unique_ptr<BridgeReader> m_reader;
+    // Reader thread: a record is with the main thread and not yet applied.
+    bool m_recordOut = false;
+    bool m_handOnQueued = false;
+    // Reader thread: bytes taken while behind, acknowledged once the main thread catches up.
+    qsizetype m_unacknowledged = 0;
     QObject* m_readerContext = nullptr;
     QThread m_readerThread;
 };

@@ -77,9 +77,17 @@ std::optional<BridgeRecord> BridgeReader::takeRecord() {
             art = earlier->value(artField);
     }
     if (art.isString()) {
-        record.image = decodeArtwork(art.toString().toLatin1());
-        if (!record.image.isNull())
-            record.tint = accentColor(record.image);
+        // Players often send the same picture with every song of an album; decoding it once is
+        // enough, and a large one can take seconds.
+        const QByteArray base64 = art.toString().toLatin1();
+        const CoverId id{qHash(base64), base64.size()};
+        if (id != m_lastCoverId) {
+            m_lastCoverId = id;
+            m_lastCover = decodeArtwork(base64);
+            m_lastTint = m_lastCover.isNull() ? std::nullopt : accentColor(m_lastCover);
+        }
+        record.image = m_lastCover;
+        record.tint = m_lastTint;
     }
     return record;
 }

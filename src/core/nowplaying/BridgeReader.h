@@ -57,4 +57,14 @@ private:
     bool m_skipping = false; // inside a line that was too long, until its line feed
     QByteArray m_newest;
     QByteArray m_coverLine; // a superseded line that brought a cover
+
+    // The cover decoded last, known by its text's hash and length.
+    struct CoverId {
+        size_t hash = 0;
+        qsizetype length = -1;
+        friend bool operator==(const CoverId&, const CoverId&) = default;
+    };
+    CoverId m_lastCoverId;
+    QImage m_lastCover;
+    std::optional<QColor> m_lastTint;
 };

@@ -42,7 +42,10 @@ struct BridgeServices {
 // playback position between records and writes the media commands back.
 //
 // Parsing, base64 and image decoding and the album colour run on one reader
-// thread so that a large cover never stalls the main thread.
+// thread so that a large cover never stalls the main thread. A bridge that
+// writes faster than records can be shown is not followed record by record:
+// the reader hands on only the newest, and the bridge is not read while the
+// reader or the model is behind, so it waits in its writes.
 class NowPlaying final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -170,7 +171,8 @@ const std::vector<Scene>& scenes() {
 
 QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     Lab lab(lyricsAddress);
-    NotchRootView root(lab.models);
+    NotchRootView root(NotchModels{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
+                                   lab.models.keys});
     root.setClock(&lab.clock);
     auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
                                lab.models.keys, lab.clock});

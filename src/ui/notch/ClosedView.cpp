@@ -106,7 +106,7 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
 }
 
 ClosedFacts ClosedView::facts() const {
-    const Models& models = m_inputs.models();
+    const NotchModels& models = m_inputs.models();
     const NotchState& state = models.state;
     const TimerModel& timer = models.timer;
     const MusicValues music = m_inputs.music();

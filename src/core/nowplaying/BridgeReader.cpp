@@ -2,6 +2,9 @@
 
 #include "core/nowplaying/AccentColor.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -22,43 +25,56 @@ std::optional<QJsonObject> parseObject(const QByteArray& line) {
 
 } // namespace
 
+namespace {
+
+// Only what can be a JSON object is a record line; the parse itself waits until the line is taken,
+// so a superseded one is never parsed.
+bool mayBeRecord(QByteArrayView line) {
+    return line.size() <= BridgeReader::longestLine && line.startsWith('{') && line.endsWith('}');
+}
+
+// The bridge writes "art" only with a cover; the same text inside a string is escaped and does not
+// match, and a false match only costs a parse later.
+bool bringsCover(QByteArrayView line) {
+    return line.contains("\"art\"");
+}
+
+} // namespace
+
 void BridgeReader::consume(const QByteArray& bytes) {
-    qsizetype from = 0;
+    QByteArrayView fresh(bytes);
     if (m_skipping) {
-        const qsizetype end = bytes.indexOf('\n');
+        const qsizetype end = fresh.indexOf('\n');
         if (end < 0)
             return;
         m_skipping = false;
-        from = end + 1;
+        fresh = fresh.sliced(end + 1);
     }
-    m_buffer.append(bytes.sliced(from));
+    m_buffer.append(fresh);
+    // Where the record lines this chunk completes lie; only the newest, and the newest one before
+    // it with a cover, are copied out of the buffer.
+    std::vector<QByteArrayView> lines;
+    const QByteArrayView buffer(m_buffer);
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', start);
-        if (end < 0)
-            break;
-        if (end - start <= longestLine)
-            keepLine(m_buffer.sliced(start, end - start));
+    for (qsizetype end = buffer.indexOf('\n'); end >= 0; end = buffer.indexOf('\n', start)) {
+        const QByteArrayView line = buffer.sliced(start, end - start);
+        if (mayBeRecord(line))
+            lines.push_back(line);
         start = end + 1;
+    }
+    if (!lines.empty()) {
+        const auto cover = std::find_if(lines.rbegin() + 1, lines.rend(), bringsCover);
+        if (cover != lines.rend())
+            m_coverLine = cover->toByteArray();
+        else if (bringsCover(m_newest))
+            m_coverLine = m_newest;
+        m_newest = lines.back().toByteArray();
     }
     m_buffer.remove(0, start);
     if (m_buffer.size() > longestLine) {
         m_buffer = QByteArray();
         m_skipping = true;
     }
-}
-
-void BridgeReader::keepLine(const QByteArray& line) {
-    // Only what can be a JSON object replaces the newest line; the parse itself waits until the
-    // line is taken, so a superseded one is never parsed.
-    if (!line.startsWith('{') || !line.endsWith('}'))
-        return;
-    // The bridge writes "art" only with a cover; the same text inside a string is escaped and does
-    // not match, and a false match only costs a parse later.
-    if (m_newest.contains("\"art\""))
-        m_coverLine = std::exchange(m_newest, line);
-    else
-        m_newest = line;
 }
 
 std::optional<BridgeRecord> BridgeReader::takeRecord() {

@@ -51,8 +51,6 @@ public:
     static QImage decodeArtwork(const QByteArray& base64);
 
 private:
-    void keepLine(const QByteArray& line);
-
     QByteArray m_buffer;
     bool m_skipping = false; // inside a line that was too long, until its line feed
     QByteArray m_newest;

@@ -5,6 +5,7 @@
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -24,7 +25,7 @@ struct Card {
     ManualScheduler clock;
     MemorySettingsStore settings;
     Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
-    NotchRootView root{models};
+    NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
     QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
 
     Card() {

@@ -20,7 +20,8 @@ loopback HTTP server that plays the cover server and the lyrics service:
 
 Figures: peak resident memory above the resident size before the attack (VmHWM - VmRSS, from
 /proc), processor seconds, how long the process stayed busy after the attack ended, requests the
-lyrics service saw, and for the covers the time until the good one arrived. A process that passes
+lyrics service saw, for the covers the time until the good one arrived, and for the cover floods
+how long after the flood the last song was shown and how many records the program applied. A process that passes
 --memory-cap MB (default 3000) is stopped and the figure reads ">cap".
 
 usage: bench/hostile/soak.py [--build DIR] [--player PROGRAM] [--memory-cap MB] [ATTACK...]
@@ -244,6 +245,38 @@ class Player:
         stop(self.process)
 
 
+class Shown:
+    """The songs the program applied, read from its now-playing log on standard error."""
+
+    def __init__(self, stream):
+        self.count = 0
+        self.titles = {}  # title -> first time it was applied
+        self.lock = threading.Condition()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for raw in stream:
+            line = raw.decode("utf-8", "replace")
+            at = line.find("record: ")
+            if at < 0:
+                continue
+            title = line[at + len("record: "):].split(" / ", 1)[0].strip('"')
+            with self.lock:
+                self.count += 1
+                self.titles.setdefault(title, time.monotonic())
+                self.lock.notify_all()
+
+    def wait_for(self, title, timeout):
+        end = time.monotonic() + timeout
+        with self.lock:
+            while title not in self.titles:
+                left = end - time.monotonic()
+                if left <= 0:
+                    return None
+                self.lock.wait(left)
+            return self.titles[title]
+
+
 class Bridge:
     """perl with nowplaying.pl and the library; records are read on a thread and kept."""
 
@@ -420,7 +453,11 @@ class Run:
         Service.state["lyrics"] = "none"
         Service.state["requests"] = 0
         player = Player(self.build, "soak", "--title", "Start", "--artist", "Band")
-        app = start([f"{self.build}/bin/tobrin"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The model logs each record it applies; the log tells which songs were shown and when.
+        environment = dict(os.environ, QT_LOGGING_RULES="tobrin.nowplaying.debug=true")
+        app = start([f"{self.build}/bin/tobrin"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                    env=environment)
+        self.shown = Shown(app.stderr)
         try:
             time.sleep(4)  # started, bridge up, first song shown and looked up
             if app.poll() is not None:
@@ -479,8 +516,15 @@ class Run:
 
         def attack(player):
             player.command(f"art file://{path}")
+            applied_before = self.shown.count
             player.command(f"flood {count} {rate} Cover")
             player.wait_for(lambda line: line == "flood done", 600)
+            ended = time.monotonic()
+            latest = self.shown.wait_for(f"Cover {count}", 120)
+            return {
+                "latest_shown_after_s": round(latest - ended, 2) if latest else ">120",
+                "records_applied": self.shown.count - applied_before,
+            }
         return self.app_run(attack)
 
     def app_fast_covers(self):

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <random>
+#include <string>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -86,17 +87,26 @@ void tintFullSize(benchmark::State& state) {
 }
 BENCHMARK(tintFullSize)->Unit(benchmark::kMillisecond);
 
-// One whole record line with its cover through the reader: JSON, base64, decoding, colour.
-void consumeRecord(benchmark::State& state) {
+// Song changes, each a whole record line with its cover, reaching the reader before one record is
+// taken: JSON, base64, decoding and colour for the one handed on. With one change that is the cost
+// of a record; with a hundred, what a flood costs the reader thread per hundred records written.
+void consumeRecords(benchmark::State& state) {
     const Sample& input = sample(static_cast<int>(state.range(0)));
-    state.SetLabel(input.name);
-    const QByteArray line = R"({"title":"Song","artist":"Band","artKey":"Song|Band|1","playing":1,"art":")" +
-                            input.base64 + "\"}\n";
+    const int changes = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(input.name) + " x" + std::to_string(changes));
+    QByteArray lines;
+    for (int song = 1; song <= changes; ++song) {
+        const QByteArray title = "Song " + QByteArray::number(song);
+        lines += R"({"title":")" + title + R"(","artKey":")" + title + R"(","playing":1,"art":")" +
+                 input.base64 + "\"}\n";
+    }
     BridgeReader reader;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(reader.consume(line));
+    for (auto _ : state) {
+        reader.consume(lines);
+        benchmark::DoNotOptimize(reader.takeRecord());
+    }
 }
-BENCHMARK(consumeRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(consumeRecords)->ArgsProduct({{0, 1}, {1, 100}})->Unit(benchmark::kMillisecond);
 
 double mainThreadSeconds() {
     timespec now{};
@@ -132,12 +142,3 @@ void mainThreadPerCover(benchmark::State& state) {
 BENCHMARK(mainThreadPerCover)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Image format plugins (JPEG) are found through the application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,6 +11,7 @@
 #include "platform/DockStruts.h"
 #include "ui/calendar/CalendarCard.h"
 #include "ui/mirror/MirrorTab.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/HomeView.h"
 #include "ui/open/OpenCard.h"
@@ -43,7 +44,8 @@ template <typename View> void NotchShell::host(View* view) {
 
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
-    auto* root = new NotchRootView(m_models);
+    auto* root = new NotchRootView(
+        NotchModels{m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys});
     OpenView* card = makeOpenCard(
         {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock});
     hostTabs(*card);

@@ -104,6 +104,30 @@ int hexValue(char c) {
     return -1;
 }
 
+// Hands the value of each base64 symbol in `text` to `take`, skipping white space, and returns how
+// many there were; nothing when the text is no base64: a stray character, data after the padding,
+// or more than two padding characters.
+template <typename Take> std::optional<size_t> forEachBase64Value(std::string_view text, Take take) {
+    size_t symbols = 0;
+    size_t padding = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        const int value = base64Value(c);
+        if (value < 0 || padding > 0)
+            return std::nullopt;
+        take(value);
+        ++symbols;
+    }
+    if (padding > 2)
+        return std::nullopt;
+    return symbols;
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view text) {
@@ -206,26 +230,15 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     out.reserve(text.size() / 4 * 3);
     uint32_t accumulator = 0;
     int bits = 0;
-    size_t padding = 0;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        const int value = base64Value(c);
-        // Data after padding, or more than two padding characters, is not base64.
-        if (value < 0 || padding > 0)
-            return std::nullopt;
+    const std::optional<size_t> symbols = forEachBase64Value(text, [&](int value) {
         accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
             out += static_cast<char>((accumulator >> bits) & 0xFF);
         }
-    }
-    if (padding > 2 || bits >= 6)
+    });
+    if (!symbols || *symbols % 4 == 1)
         return std::nullopt;
     return out;
 }
@@ -264,22 +277,10 @@ size_t characterPrefixLength(std::string_view text, size_t maximum) {
 }
 
 std::optional<size_t> base64DecodedLength(std::string_view text) {
-    size_t symbols = 0;
-    size_t padding = 0;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        if (base64Value(c) < 0 || padding > 0)
-            return std::nullopt;
-        ++symbols;
-    }
-    if (padding > 2 || symbols % 4 == 1)
+    const std::optional<size_t> symbols = forEachBase64Value(text, [](int) {});
+    if (!symbols || *symbols % 4 == 1)
         return std::nullopt;
-    return symbols / 4 * 3 + (symbols % 4 == 0 ? 0 : symbols % 4 - 1);
+    return *symbols / 4 * 3 + (*symbols % 4 == 0 ? 0 : *symbols % 4 - 1);
 }
 
 std::optional<size_t> percentDecodedLength(std::string_view text) {

@@ -30,6 +30,11 @@ Models::Models(const ModelServices& services)
 Models::~Models() = default;
 
 Live Models::live() const {
+    return liveOf(state, music, timer, keys, lyrics);
+}
+
+Live Models::liveOf(const NotchState& state, const NowPlaying& music, const TimerModel& timer,
+                    const KeyboardLock& keys, const Lyrics& lyrics) {
     Live live;
     live.music = !music.title().isEmpty() && music.isPlaying() && !state.quiet();
     live.timer = timer.isRunning() || timer.pausedLeft().has_value();
@@ -39,6 +44,10 @@ Live Models::live() const {
 }
 
 QColor Models::tint() const {
+    return tintOf(state, music);
+}
+
+QColor Models::tintOf(const NotchState& state, const NowPlaying& music) {
     if (state.artColor() && music.artTint())
         return *music.artTint();
     return state.accent();

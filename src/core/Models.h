@@ -75,6 +75,10 @@ public:
     Live live() const;
     // The colour of music elements: the album colour when allowed and known, else the accent.
     QColor tint() const;
+    // The same two, for views that hold only the models they read.
+    static Live liveOf(const NotchState& state, const NowPlaying& music, const TimerModel& timer,
+                       const KeyboardLock& keys, const Lyrics& lyrics);
+    static QColor tintOf(const NotchState& state, const NowPlaying& music);
 
 private:
     // Stand-ins for the services a test leaves out; made before the models that use them.

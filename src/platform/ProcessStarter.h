@@ -7,8 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// A child process that reads lines we write to its standard input. Dropping
-// the object neither kills nor waits for the process.
+// A child process that reads lines we write to its standard input.
 class PipedProcess {
 public:
     virtual ~PipedProcess() = default;
@@ -18,6 +17,12 @@ public:
     // Asks the child to end and kills it if it has not after a short grace
     // period. Returns at once; the end is reported like any other.
     virtual void stop() = 0;
+    // While paused nothing more is read from the child's output, so once the pipe is full the
+    // child waits in its writes: a child that writes faster than we can use it is slowed down
+    // instead of filling our memory. Its end is reported after the output before it, so not
+    // while paused.
+    virtual void pauseOutput() = 0;
+    virtual void resumeOutput() = 0;
 };
 
 // How a child we read from ended.
@@ -32,16 +37,20 @@ struct ChildOutput {
     std::function<void(ChildEnd end)> onEnded;
 };
 
-// Starts children with a pipe on standard input.
+// Starts children with a pipe on standard input and their standard output
+// coming back through a ChildOutput; standard error goes to the null device.
+// Neither call waits for the child: a program that cannot be started reports
+// ChildEnd::failedToStart later.
 class ProcessStarter {
 public:
     virtual ~ProcessStarter() = default;
-    // Standard output and error go to the null device. Null when the program
-    // could not be started; decided before returning.
-    virtual std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) = 0;
-    // Standard output comes back through `output`; error goes to the null
-    // device. Never waits for the child: a program that cannot be started
-    // reports ChildEnd::failedToStart later. Dropping the object stops the child.
+    // A helper that must do exactly what its arguments say: it starts with a fixed environment
+    // (PATH=/usr/bin:/bin and nothing else), so no variable of ours can change what a shell
+    // helper runs. Null when `program` is not an executable file. Dropping the handle lets the
+    // child end on its own (closing its input is the usual way to ask) and reports nothing more.
+    virtual std::unique_ptr<PipedProcess> startHelper(const QString& program, const QStringList& arguments,
+                                                      ChildOutput output) = 0;
+    // A child that inherits our environment. Dropping the handle stops the child.
     virtual std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
                                                        ChildOutput output) = 0;
 };

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 #include "DbusDaemon.h"
+#include "DesktopSession.h"
+#include "Eventually.h"
 #include "ProgramPath.h"
 #include "TemporaryFolder.h"
 #include "XvfbServer.h"
@@ -30,6 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
 using tobrin::test::DbusDaemon;
+using tobrin::test::desktopOptions;
+using tobrin::test::eventually;
 using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
@@ -96,17 +100,7 @@ struct CardOnXvfbTest : ::testing::Test {
                                  onBus));
         ASSERT_TRUE(heard("ready "));
 
-        const std::string run = home.filePath("run");
-        mkdir(run.c_str(), 0700);
-        ChildProcess::Options options;
-        options.input = ChildProcess::Input::Null;
-        options.captureError = false;
-        options.environment = {
-            {"DISPLAY", xvfb.display()}, {"QT_QPA_PLATFORM", "xcb"},
-            {"HOME", home.path()},       {"XDG_CONFIG_HOME", home.filePath("config")},
-            {"XDG_RUNTIME_DIR", run},    {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-        };
-        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
+        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, desktopOptions(xvfb.display(), home, bus.address())));
     }
 
     void TearDown() override {
@@ -175,19 +169,6 @@ struct CardOnXvfbTest : ::testing::Test {
             click(tabButtonLeft(index) + 13, headerMiddle);
             if (eventually([&] { return tabSelected(index); }, 2s))
                 return true;
-        }
-        return false;
-    }
-
-    // Waits for a real process, not for a timer of ours: the deadline is only
-    // there so a broken build fails instead of hanging.
-    template <typename Condition>
-    static bool eventually(Condition condition, std::chrono::seconds limit = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(20ms);
         }
         return false;
     }

@@ -1,6 +1,8 @@
 #include "ChildProcess.h"
 #include "DbusDaemon.h"
+#include "DesktopSession.h"
 #include "TemporaryFolder.h"
+#include "XcbEvents.h"
 #include "XvfbServer.h"
 
 #include <chrono>
@@ -33,10 +35,11 @@ namespace {
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
 using tobrin::test::DbusDaemon;
+using tobrin::test::desktopOptions;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+using tobrin::test::XcbReply;
 
 const QString busName = QStringLiteral(TOBRIN_BUNDLE_IDENTIFIER);
 const QString interfaceName = QStringLiteral("com.tobrin.notch.Control");
@@ -45,15 +48,7 @@ bool onPath(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using tobrin::test::eventually;
 
 struct Outcome {
     int status = -1;
@@ -113,17 +108,8 @@ protected:
             return focus() == userWindow;
         }));
 
-        const std::string run = home.filePath("run");
-        mkdir(run.c_str(), 0700);
-        ChildProcess::Options options;
-        options.input = ChildProcess::Input::Null;
-        options.captureError = false;
-        options.environment = {
-            {"DISPLAY", xvfb.display()}, {"QT_QPA_PLATFORM", "xcb"},
-            {"HOME", home.path()},       {"XDG_CONFIG_HOME", home.filePath("config")},
-            {"XDG_RUNTIME_DIR", run},    {"DBUS_SESSION_BUS_ADDRESS", daemon.address()},
-        };
-        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
+        ASSERT_TRUE(
+            tobrin.start(TOBRIN_EXECUTABLE, {}, desktopOptions(xvfb.display(), home, daemon.address())));
 
         bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
             QString::fromStdString(daemon.address()), QStringLiteral("control-test")));
@@ -165,13 +151,13 @@ protected:
     }
 
     xcb_window_t focus() {
-        Reply<xcb_get_input_focus_reply_t> reply(
+        XcbReply<xcb_get_input_focus_reply_t> reply(
             xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
         return reply ? reply->focus : 0;
     }
 
     std::string nameOf(xcb_window_t window) {
-        Reply<xcb_get_property_reply_t> reply(
+        XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(
                 x, xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr),
             &std::free);
@@ -182,16 +168,16 @@ protected:
     }
 
     xcb_window_t panel() {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr),
-                                           &std::free);
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr),
+                                              &std::free);
         if (!tree)
             return 0;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            Reply<xcb_get_window_attributes_reply_t> attributes(
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr),
                 &std::free);
-            Reply<xcb_get_geometry_reply_t> geometry(
+            XcbReply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr), &std::free);
             if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry &&
                 geometry->width == 800 && nameOf(children[i]) == "Tobrin")
@@ -205,7 +191,7 @@ protected:
         const xcb_window_t window = panel();
         if (!window)
             return -1;
-        Reply<xcb_shape_query_extents_reply_t> reply(
+        XcbReply<xcb_shape_query_extents_reply_t> reply(
             xcb_shape_query_extents_reply(x, xcb_shape_query_extents(x, window), nullptr), &std::free);
         return reply && reply->bounding_shaped ? reply->bounding_shape_extents_width : -1;
     }

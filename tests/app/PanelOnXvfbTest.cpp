@@ -1,6 +1,8 @@
 #include "ChildProcess.h"
+#include "DesktopSession.h"
 #include "ProgramPath.h"
 #include "TemporaryFolder.h"
+#include "XcbEvents.h"
 #include "XvfbServer.h"
 
 #include <algorithm>
@@ -27,11 +29,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using tobrin::test::ChildProcess;
+using tobrin::test::desktopOptions;
+using tobrin::test::eventually;
 using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+using tobrin::test::XcbReply;
 
 struct WindowInfo {
     xcb_window_t window = 0;
@@ -67,22 +71,11 @@ struct PanelOnXvfbTest : ::testing::Test {
         xcb_map_window(x, below);
         xcb_flush(x);
 
-        const std::string run = home.filePath("run");
-        mkdir(run.c_str(), 0700);
-        ChildProcess::Options options;
-        options.input = ChildProcess::Input::Null;
-        options.captureError = false;
-        options.environment = {
-            {"DISPLAY", xvfb.display()},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"HOME", home.path()},
-            {"XDG_CONFIG_HOME", home.filePath("config")},
-            {"XDG_RUNTIME_DIR", run},
-            // No session bus: the single-instance lock falls back to a file, and
-            // nothing of the user's session is touched.
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus")},
-        };
-        ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
+        // No session bus: the single-instance lock falls back to a file, and
+        // nothing of the user's session is touched.
+        ASSERT_TRUE(
+            tobrin.start(TOBRIN_EXECUTABLE, {},
+                         desktopOptions(xvfb.display(), home, "unix:path=" + home.filePath("no-bus"))));
     }
 
     void TearDown() override {
@@ -104,7 +97,7 @@ struct PanelOnXvfbTest : ::testing::Test {
     }
 
     std::string nameOf(xcb_window_t window) {
-        Reply<xcb_get_property_reply_t> reply(
+        XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(
                 x, xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr),
             &std::free);
@@ -115,37 +108,24 @@ struct PanelOnXvfbTest : ::testing::Test {
     }
 
     std::optional<WindowInfo> findPanelOnce() {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr),
-                                           &std::free);
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr),
+                                              &std::free);
         if (!tree)
             return std::nullopt;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            Reply<xcb_get_window_attributes_reply_t> attributes(
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr),
                 &std::free);
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
                 nameOf(children[i]) != "Tobrin")
                 continue;
-            Reply<xcb_get_geometry_reply_t> geometry(
+            XcbReply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr), &std::free);
             if (geometry && geometry->width == 800)
                 return WindowInfo{children[i], geometry->x, geometry->y, geometry->width, geometry->height};
         }
         return std::nullopt;
-    }
-
-    // Waits for a real process, not for a timer of ours: the deadline is only
-    // there so a broken build fails instead of hanging.
-    template <typename Condition>
-    static bool eventually(Condition condition, std::chrono::seconds limit = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
     }
 
     WindowInfo waitForPanel() {
@@ -156,33 +136,18 @@ struct PanelOnXvfbTest : ::testing::Test {
 
     // The next click that reached the window below, as root coordinates.
     std::optional<std::pair<int, int>> nextClickBelow() {
-        std::optional<std::pair<int, int>> click;
-        eventually(
-            [&] {
-                while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-                    if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
-                        auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
-                        click = std::pair<int, int>(press->root_x, press->root_y);
-                    }
-                    std::free(event);
-                    if (click)
-                        return true;
-                }
-                return false;
-            },
-            5s);
-        return click;
+        return tobrin::test::nextButtonPress(x, std::nullopt, 5s);
     }
 
     int shapeRectangles(xcb_window_t window, xcb_shape_kind_t kind) {
-        Reply<xcb_shape_get_rectangles_reply_t> reply(
+        XcbReply<xcb_shape_get_rectangles_reply_t> reply(
             xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, window, kind), nullptr),
             &std::free);
         return reply ? xcb_shape_get_rectangles_rectangles_length(reply.get()) : -1;
     }
 
     int boundingWidth(xcb_window_t window) {
-        Reply<xcb_shape_query_extents_reply_t> reply(
+        XcbReply<xcb_shape_query_extents_reply_t> reply(
             xcb_shape_query_extents_reply(x, xcb_shape_query_extents(x, window), nullptr), &std::free);
         return reply && reply->bounding_shaped ? reply->bounding_shape_extents_width : -1;
     }

@@ -10,7 +10,9 @@ namespace tobrin::bridge::test {
 
 namespace {
 
+using tobrin::test::readRequestHead;
 using tobrin::test::sendAll;
+using tobrin::test::waitForPeerToLeave;
 
 std::string requestPath(const std::string& request) {
     const size_t start = request.find(' ');
@@ -79,22 +81,8 @@ bool LoopbackHttpServer::waitForHangingAbandoned(std::chrono::milliseconds timeo
     return m_changed.wait_for(lock, timeout, [&] { return m_hanging == 0; });
 }
 
-// Returns once the client has closed its side, or the server stops and shuts the socket.
-void LoopbackHttpServer::waitForClientToLeave(int connection) {
-    char buffer[4096];
-    while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-    }
-}
-
 void LoopbackHttpServer::serve(int connection) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(count));
-    }
+    const std::string request = readRequestHead(connection);
     const std::string path = requestPath(request);
     std::string answer;
     bool hang = false;
@@ -121,7 +109,7 @@ void LoopbackHttpServer::serve(int connection) {
     }
     if (hang) {
         // Nothing is ever sent; the client has to give up on its own.
-        waitForClientToLeave(connection);
+        waitForPeerToLeave(connection);
         const std::lock_guard lock(m_mutex);
         --m_hanging;
         if (!m_stopping)
@@ -130,7 +118,7 @@ void LoopbackHttpServer::serve(int connection) {
         sendAll(connection, answer);
         // Wait for the client to hang up, so "answered" means the download is over on its side.
         shutdown(connection, SHUT_WR);
-        waitForClientToLeave(connection);
+        waitForPeerToLeave(connection);
     }
     {
         const std::lock_guard lock(m_mutex);

@@ -44,7 +44,6 @@ public:
 
 private:
     void serve(int connection);
-    static void waitForClientToLeave(int connection);
 
     std::string m_body;
     std::mutex m_mutex;

@@ -20,10 +20,11 @@ namespace {
 // Starts the real helper, or refuses to, as a system out of processes would.
 class SwitchableStarter final : public ProcessStarter {
 public:
-    std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) override {
+    std::unique_ptr<PipedProcess> startHelper(const QString& program, const QStringList& arguments,
+                                              ChildOutput output) override {
         if (refuse)
             return nullptr;
-        return real.start(program, arguments);
+        return real.startHelper(program, arguments, std::move(output));
     }
     std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
                                                ChildOutput output) override {

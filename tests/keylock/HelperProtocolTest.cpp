@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,49 +25,89 @@ using Clock = std::chrono::steady_clock;
 
 class HelperProtocolTest : public ::testing::Test {
 public:
-    bool startParent(const std::vector<std::string>& mode) {
+    using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+    bool startParent(const std::vector<std::string>& mode, const Environment& environment = {}) {
         std::vector<std::string> arguments{"--sacrificial-parent"};
         arguments.insert(arguments.end(), mode.begin(), mode.end());
         tobrin::test::ChildProcess::Options options;
+        options.environment = environment;
         options.input = tobrin::test::ChildProcess::Input::Null;
         options.captureError = false;
-        if (!parent.start(QCoreApplication::applicationFilePath().toStdString(), arguments, options))
+        // A fresh one each time, so a test can start several in turn.
+        parent = std::make_unique<tobrin::test::ChildProcess>();
+        if (!parent->start(QCoreApplication::applicationFilePath().toStdString(), arguments, options))
             return false;
-        const auto line = parent.readLine(10s);
+        const auto line = parent->readLine(10s);
         if (!line || line->rfind("helper ", 0) != 0)
             return false;
         helperPid = std::stoi(line->substr(7));
         return helperPid > 0;
     }
 
-    tobrin::test::ChildProcess parent;
+    std::unique_ptr<tobrin::test::ChildProcess> parent;
     pid_t helperPid = 0;
 };
 
-TEST_F(HelperProtocolTest, SilenceGetsAFrozenParentKilled) {
+// What our own environment could do to a shell helper that inherited it: run a file first and
+// leave, switch off running commands, replace ps and kill, or hide ps.
+HelperProtocolTest::Environment hostileEnvironment(const std::string& folder) {
+    const std::string script = folder + "/bash-env";
+    if (FILE* file = std::fopen(script.c_str(), "w")) {
+        std::fputs("exit 0\n", file);
+        std::fclose(file);
+    }
+    return {{"BASH_ENV", script},
+            {"ENV", script},
+            {"SHELLOPTS", "noexec"},
+            {"BASH_FUNC_ps%%", "() { echo 1; }"},
+            {"BASH_FUNC_kill%%", "() { :; }"},
+            {"PATH", folder}};
+}
+
+TEST_F(HelperProtocolTest, SilenceGetsAFrozenParentKilledWhateverOurEnvironmentHolds) {
     // A shorter wait than the program's 5 s, still four heartbeats long so a
     // slow machine does not miss it.
     constexpr double silence = 2;
-    ASSERT_TRUE(startParent({"lock", "300", std::to_string(silence)}));
-    // Heartbeats keep it alive well past the helper's wait.
-    EXPECT_FALSE(parent.waitForExit(3500ms)) << "killed while its heartbeats were flowing";
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        Environment environment;
+    } cases[] = {{"plain", {}}, {"hostile", hostileEnvironment(folder.path().toStdString())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startParent({"lock", "300", std::to_string(silence)}, c.environment));
+        // Heartbeats keep it alive well past the helper's wait.
+        EXPECT_FALSE(parent->waitForExit(3500ms)) << "killed while its heartbeats were flowing";
 
-    parent.kill(SIGSTOP);
-    const auto frozen = Clock::now();
-    const std::optional<int> status = parent.waitForExit(8s);
-    const double seconds = std::chrono::duration<double>(Clock::now() - frozen).count();
-    ASSERT_TRUE(status) << "still alive 8 s after freezing";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
-    EXPECT_LE(seconds, silence + 1);
-    RecordProperty("secondsFromFreezeToKill", std::to_string(seconds));
-    std::printf("frozen parent killed %.2f s after SIGSTOP\n", seconds);
+        parent->kill(SIGSTOP);
+        const auto frozen = Clock::now();
+        const std::optional<int> status = parent->waitForExit(8s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - frozen).count();
+        ASSERT_TRUE(status) << "still alive 8 s after freezing";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+        EXPECT_LE(seconds, silence + 1);
+        std::printf("%s: frozen parent killed %.2f s after SIGSTOP\n", c.name, seconds);
+    }
+}
+
+TEST_F(HelperProtocolTest, AHelperThatGoesAwayOrStopsEndsTheLock) {
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_TRUE(startParent({"lock", "300"}));
+        ASSERT_EQ(::kill(helperPid, signal), 0);
+        // Gone: at once; stopped: once four heartbeats go unanswered.
+        EXPECT_EQ(parent->readLine(5s), "unlocked");
+        ::kill(helperPid, SIGKILL);
+        parent->stop();
+    }
 }
 
 TEST_F(HelperProtocolTest, TheEndLineLetsTheHelperExitCleanly) {
     ASSERT_TRUE(startParent({"lock", "1"}));
-    EXPECT_EQ(parent.readLine(5s), "unlocked");
-    EXPECT_EQ(parent.readLine(5s), "helper-exit 0");
-    const std::optional<int> status = parent.waitForExit(5s);
+    EXPECT_EQ(parent->readLine(5s), "unlocked");
+    EXPECT_EQ(parent->readLine(5s), "helper-exit 0");
+    const std::optional<int> status = parent->waitForExit(5s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the parent was not killed";
 }
@@ -89,7 +132,7 @@ TEST_F(HelperProtocolTest, AParentThatExitsFirstIsNeverKilled) {
     ASSERT_TRUE(WIFEXITED(helperStatus)) << "the helper did not end within 5 s of its parent";
     EXPECT_EQ(WEXITSTATUS(helperStatus), 1);
 
-    const std::optional<int> status = parent.waitForExit(1s);
+    const std::optional<int> status = parent->waitForExit(1s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }

@@ -1,24 +1,18 @@
 #include "SacrificialParent.h"
-#include "X11LockChild.h"
 
 #include <csignal>
 #include <cstring>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], "--sacrificial-parent") == 0)
         return runSacrificialParent(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--x11-lock-child") == 0)
-        return runX11LockChild(argc, argv);
     // As in the application: a write to a helper that has gone must fail, not end us.
     std::signal(SIGPIPE, SIG_IGN);
-    // Views render offscreen; the X11 tests start their own server and child.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -60,7 +60,7 @@ TEST_F(KeyboardLockTest, LockingStartsTheHelperAndEverythingElseInOrder) {
     EXPECT_EQ(helper->program, "/bin/bash");
     ASSERT_EQ(helper->arguments.size(), 4);
     EXPECT_EQ(helper->arguments[0], "-c");
-    EXPECT_EQ(helper->arguments[1].size(), 124);
+    EXPECT_EQ(helper->arguments[1], KeyboardLock::helperScript(KeyboardLock::helperSilenceLimit));
     EXPECT_EQ(helper->arguments[2], "tobrin-keys");
     EXPECT_EQ(helper->arguments[3], QString::number(QCoreApplication::applicationPid()));
 
@@ -159,6 +159,38 @@ TEST_F(KeyboardLockTest, EveryWayALockEnds) {
         EXPECT_TRUE(helperGot("done\n"));
         EXPECT_FALSE(covers.shown);
         EXPECT_EQ(activeWindow.activated, std::vector<std::uintptr_t>{5});
+    }
+}
+
+TEST_F(KeyboardLockTest, ABrokenHelperGivesTheKeyboardBack) {
+    const QString failure = "Tobrin couldn't start its safety helper, so it didn't lock the keys.";
+    const struct {
+        const char* name;
+        std::function<void(FakeProcessStarter::Child&)> breakIt;
+        double unlockedWithin; // seconds of heartbeats
+        QString problem;
+    } cases[] = {
+        {"exits", [](FakeProcessStarter::Child& c) { c.output.onEnded(ChildEnd::exited); }, 0, {}},
+        {"could not start after all",
+         [](FakeProcessStarter::Child& c) { c.output.onEnded(ChildEnd::failedToStart); }, 0, failure},
+        {"stops answering",
+         [](FakeProcessStarter::Child& c) { c.answersHeartbeats = false; },
+         (KeyboardLock::unansweredHeartbeatLimit + 1) * KeyboardLock::heartbeatPeriod,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = unlocks;
+        lock.lock(60);
+        time.advance(2); // answered heartbeats keep it locked
+        ASSERT_TRUE(lock.isLocked());
+        c.breakIt(*processes.last());
+        time.advance(c.unlockedWithin);
+        EXPECT_FALSE(lock.isLocked());
+        EXPECT_FALSE(covers.shown);
+        EXPECT_FALSE(keyMonitor.handler);
+        EXPECT_EQ(unlocks, before + 1);
+        EXPECT_EQ(lock.problem(), c.problem);
     }
 }
 

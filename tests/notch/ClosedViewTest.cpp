@@ -11,7 +11,7 @@
 namespace {
 
 struct ClosedViewTest : ViewFixture {
-    NotchInputs inputs{models};
+    NotchInputs inputs{notchModels};
     ClosedView view{inputs};
 
     // Frames the view at the closed size and lets any change fade to its end.

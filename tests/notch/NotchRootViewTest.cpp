@@ -10,7 +10,7 @@
 namespace {
 
 struct NotchRootViewTest : ViewFixture {
-    NotchRootView root{models};
+    NotchRootView root{notchModels};
 
     NotchRootViewTest() {
         root.setClock(&clock);

@@ -21,6 +21,7 @@ struct ViewFixture : testing::Test, FakeKeyLockPlatform {
     MemorySettingsStore settings;
     Models models{
         ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
+    NotchModels notchModels{models.state, models.music, models.lyrics, models.timer, models.keys};
 
     // A song with a cover, handed to now playing as the bridge would report it.
     void playSong(bool playing = true) {

@@ -2,11 +2,14 @@
 #include "ui/widgets/ArtView.h"
 #include "ui/widgets/ControlButton.h"
 #include "ui/widgets/EQBars.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/Fonts.h"
 #include "ui/widgets/MiniBar.h"
 #include "ui/widgets/PillStyle.h"
 #include "ui/widgets/PressStyle.h"
 
 #include <QEnterEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +109,32 @@ TEST(EQBarsTest, TickOnlyWhilePlayingAndOnScreen) {
     bars.setPlaying(true);
     bars.hide();
     EXPECT_FALSE(bars.isTicking());
+}
+
+TEST(ElidedLabelTest, FollowsItsTextAndWidthAndDrawsTheTextAsOneIsolatedRun) {
+    const QFont font = Fonts::ui(12);
+    ElidedLabel label(font, Qt::white);
+    const QString title = QStringLiteral("A song title far too long for the room it gets");
+    label.resize(80, 20);
+    label.setText(title);
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026))) << label.shownText().toStdString();
+    label.resize(2000, 20);
+    EXPECT_EQ(label.shownText(), title);
+    label.setText(QStringLiteral("Short"));
+    EXPECT_EQ(label.shownText(), "Short");
+
+    // The isolating marks around the text draw nothing of their own.
+    QImage plain(label.size(), QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::transparent);
+    {
+        QPainter painter(&plain);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(QPoint(), label.size()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Short"));
+    }
+    EXPECT_EQ(draw(label), plain);
 }
 
 TEST(ArtViewTest, FillsTheSquareAndCutsTheOverflow) {

@@ -159,21 +159,21 @@ TEST(NowPlayingApply, WrongTypesLeaveEveryFieldAtItsDefault) {
     EXPECT_EQ(f.model.elapsed(f.time.now() + 30), 0);
 }
 
-TEST(NowPlayingApply, ChunkWithTwoRecordsAndHalfAThirdKeepsTheHalfForLater) {
+TEST(NowPlayingApply, ChunkWithTwoRecordsAndHalfAThirdAppliesTheNewerAndKeepsTheHalfForLater) {
     Fixture f;
     const QByteArray third = R"({"title":"Three","artist":"Band","playing":1})"
                              "\n";
     const QByteArray chunk = R"({"title":"One","artist":"Band","playing":1})"
-                             "\nnot json\n[1,2]\n"
+                             "\n"
                              R"({"title":"Two","artist":"Band","playing":1})"
-                             "\n" +
+                             "\nnot json\n[1,2]\n" +
                              third.first(12);
-    ASSERT_TRUE(feed(f.model, chunk, 2));
+    ASSERT_TRUE(feed(f.model, chunk));
     EXPECT_EQ(f.model.title(), "Two");
 
     ASSERT_TRUE(feed(f.model, third.sliced(12)));
     EXPECT_EQ(f.model.title(), "Three");
-    EXPECT_EQ(f.calls.count("identity"), 3);
+    EXPECT_EQ(f.calls.count("identity"), 2) << "a record superseded before it was used is dropped";
 }
 
 TEST(NowPlayingApply, ArtworkTintIsTheAlbumColourOfTheCover) {
@@ -260,16 +260,64 @@ TEST(NowPlayingApply, SongTextsLoseDisguisesAndEndlessLength) {
     }
 }
 
+QString titleOf(const std::optional<BridgeRecord>& record) {
+    return record ? record->fields.value(QStringLiteral("title")).toString() : QStringLiteral("<none>");
+}
+
 TEST(BridgeReaderLines, OverlongLineIsDroppedAndReadingResumesAfterIt) {
     BridgeReader reader;
     const QByteArray piece(1024 * 1024, 'x');
-    for (int i = 0; i < 17; ++i)
-        EXPECT_TRUE(reader.consume(piece).empty());
-    const std::vector<BridgeRecord> records = reader.consume("end of the long line\n"
-                                                             R"({"title":"After"})"
-                                                             "\n");
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].fields.value(QStringLiteral("title")).toString(), QStringLiteral("After"));
+    for (int i = 0; i < 17; ++i) {
+        reader.consume(piece);
+        EXPECT_FALSE(reader.hasRecord());
+        EXPECT_LE(reader.heldBytes(), BridgeReader::longestLine);
+    }
+    reader.consume("end of the long line\n"
+                   R"({"title":"After"})"
+                   "\n");
+    EXPECT_EQ(titleOf(reader.takeRecord()), "After");
+    EXPECT_FALSE(reader.hasRecord());
+}
+
+TEST(BridgeReaderLines, OnlyTheNewestRecordIsHandedOnWithTheNewestCoverForItsKey) {
+    // As the bridge writes them: the artwork key names the song's cover, sent once with it.
+    const auto line = [](const char* title, const QByteArray& art = {}) {
+        return QByteArray(R"({"title":")") + title + R"(","artKey":")" + title + '"' +
+               (art.isEmpty() ? QByteArray() : R"(,"art":")" + art + '"') + "}";
+    };
+    const struct {
+        const char* name;
+        std::vector<QByteArray> lines;
+        QString title;
+        std::optional<int> hue; // of the cover handed on
+    } cases[] = {
+        {"newest wins", {line("One"), line("Two"), line("Three")}, "Three", std::nullopt},
+        {"its own cover", {line("One", redArt), line("Two", blueArt)}, "Two", 240},
+        {"a cover sent just before it, for the same song", {line("One", redArt), line("One")}, "One", 0},
+        {"the newer of two covers for the same song",
+         {line("One", blueArt), line("One", redArt), line("One")},
+         "One",
+         0},
+        {"not the cover of another song", {line("One", redArt), line("Two")}, "Two", std::nullopt},
+        {"a line that is no record does not replace one",
+         {line("One"), "garbage", "[1]"},
+         "One",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeReader reader;
+        for (const QByteArray& line : c.lines)
+            reader.consume(line + '\n');
+        const std::optional<BridgeRecord> record = reader.takeRecord();
+        EXPECT_EQ(titleOf(record), c.title);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->image.isNull() ? std::nullopt
+                                         : std::optional(record->image.pixelColor(0, 0).hsvHue()),
+                  c.hue);
+        EXPECT_FALSE(reader.hasRecord());
+        EXPECT_EQ(reader.heldBytes(), 0);
+    }
 }
 
 } // namespace

@@ -67,6 +67,30 @@ TEST(NowPlayingBridge, OutputBecomesRecordsAndOneBridgeRunsAtATime) {
     EXPECT_EQ(f.model.title(), "Song");
 }
 
+TEST(NowPlayingBridge, AFloodOfRecordsEndsOnTheLatestWithoutApplyingEachAndPausesTheBridgeWhileBehind) {
+    BridgeFixture f;
+    f.model.startBridge();
+    QStringList titles;
+    f.model.onIdentityChange = [&] { titles << f.model.title(); };
+    // Records arrive faster than anything reaches the main thread's queue, each with a cover.
+    const QByteArray cover = encodedPicture(Qt::red, {64, 64}).toBase64();
+    bool pausedOnce = false;
+    constexpr int count = 300;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray title = "Song " + QByteArray::number(i);
+        f.bridge()->output.onOutput(R"({"title":")" + title + R"(","artist":"Band","playing":1,"artKey":")" +
+                                    title + R"(","art":")" + cover + R"(","padding":")" +
+                                    QByteArray(8 * 1024, 'x') + "\"}\n");
+        pausedOnce = pausedOnce || f.bridge()->outputPaused;
+    }
+    EXPECT_TRUE(pausedOnce) << "more than the limit waited, and the bridge was read on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.model.title() == "Song 300"; }, 10000));
+    EXPECT_FALSE(f.model.artwork().isNull());
+    EXPECT_LT(titles.size(), count / 2) << "superseded records were applied one by one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.bridge()->outputPaused; }, 5000))
+        << "reading resumes once the reader has caught up";
+}
+
 TEST(NowPlayingBridge, EndedBridgeIsBackAfterTwoSecondsAndNeverAfterStopping) {
     BridgeFixture f;
     f.model.startBridge();

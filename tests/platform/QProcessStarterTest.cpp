@@ -84,4 +84,40 @@ TEST(QProcessStarterReading, StarterGoingLastKillsWhatIsLeft) {
     EXPECT_TRUE(processGone(pid));
 }
 
+TEST(QProcessStarterReading, PausedOutputHoldsTheChildBackAndLosesNothing) {
+    constexpr int total = 8 * 1024 * 1024;
+    ReadingChild child(QStringLiteral("head -c %1 /dev/zero").arg(total));
+    child.process->pauseOutput();
+    ASSERT_TRUE(child.waitForPid());
+    QTest::qWait(300);
+    EXPECT_FALSE(processGone(child.pid)) << "the child should wait in its writes";
+    EXPECT_LT(child.output.size(), 1024 * 1024);
+    EXPECT_TRUE(child.ends.empty());
+
+    child.process->resumeOutput();
+    ASSERT_TRUE(child.waitForEnd());
+    EXPECT_EQ(child.output.size(), total);
+    EXPECT_EQ(child.ends, std::vector<ChildEnd>{ChildEnd::exited});
+}
+
+TEST(QProcessStarterHelper, StartsWithOnlyAFixedPathWhateverOurEnvironmentHolds) {
+    qputenv("BASH_ENV", "/tmp/anything");
+    qputenv("SHELLOPTS", "noexec");
+    QProcessStarter starter;
+    QByteArray output;
+    bool ended = false;
+    ChildOutput events;
+    events.onOutput = [&](const QByteArray& bytes) { output += bytes; };
+    events.onEnded = [&](ChildEnd) { ended = true; };
+    auto helper = starter.startHelper(QStringLiteral("/usr/bin/env"), {}, std::move(events));
+    qunsetenv("BASH_ENV");
+    qunsetenv("SHELLOPTS");
+    ASSERT_TRUE(helper);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(output, "PATH=/usr/bin:/bin\n");
+
+    EXPECT_FALSE(starter.startHelper(QStringLiteral("/nonexistent/bash"), {}, {}));
+    EXPECT_FALSE(starter.startHelper(QStringLiteral("bash"), {}, {})) << "only by absolute path";
+}
+
 } // namespace

@@ -79,4 +79,22 @@ void sendAll(int connection, const std::string& bytes) {
     }
 }
 
+std::string readRequestHead(int connection) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            break;
+        request.append(buffer, static_cast<size_t>(count));
+    }
+    return request;
+}
+
+void waitForPeerToLeave(int connection) {
+    char buffer[4096];
+    while (recv(connection, buffer, sizeof buffer, 0) > 0) {
+    }
+}
+
 } // namespace tobrin::test

@@ -40,4 +40,11 @@ private:
 // Sends all of `bytes`, or as much as the peer takes before it goes away.
 void sendAll(int connection, const std::string& bytes);
 
+// Reads an HTTP request up to the blank line after its head (and whatever came with it), or what
+// arrived before the peer went away.
+std::string readRequestHead(int connection);
+
+// Returns once the peer has closed its side, or the listener stops and shuts the connection down.
+void waitForPeerToLeave(int connection);
+
 } // namespace tobrin::test

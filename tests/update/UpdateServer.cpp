@@ -8,7 +8,9 @@
 
 namespace {
 
+using tobrin::test::readRequestHead;
 using tobrin::test::sendAll;
+using tobrin::test::waitForPeerToLeave;
 
 std::string headerValue(const std::string& request, const std::string& name) {
     std::string lower = request;
@@ -61,14 +63,7 @@ std::string UpdateServer::lastUserAgent(const std::string& path) {
 }
 
 void UpdateServer::serve(int connection) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t count = recv(connection, buffer, sizeof buffer, 0);
-        if (count <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(count));
-    }
+    const std::string request = readRequestHead(connection);
     const size_t pathStart = request.find(' ') + 1;
     const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
 
@@ -101,11 +96,9 @@ void UpdateServer::serve(int connection) {
     }
     if (route.mode == Route::Mode::stopHalfway || route.mode == Route::Mode::neverAnswer) {
         // Silence until the client gives up and hangs up, or the server stops.
-        while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-        }
+        waitForPeerToLeave(connection);
     } else {
         shutdown(connection, SHUT_WR);
-        while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-        }
+        waitForPeerToLeave(connection);
     }
 }

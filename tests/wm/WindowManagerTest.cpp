@@ -2,6 +2,7 @@
 #include "DbusDaemon.h"
 #include "ProgramPath.h"
 #include "TemporaryFolder.h"
+#include "XcbEvents.h"
 #include "XvfbServer.h"
 
 #include <algorithm>
@@ -43,22 +44,15 @@ using tobrin::test::onPath;
 using tobrin::test::TemporaryFolder;
 using tobrin::test::XvfbServer;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+using tobrin::test::XcbReply;
 
 constexpr int screenWidth = 1512;
 constexpr int screenHeight = 982;
 constexpr int centreX = screenWidth / 2;
 
-// Waits for real processes, never for a timer of ours; the deadline only turns
-// a hang into a failure on a slow, shared machine.
+// Window managers take their time on a slow, shared machine.
 template <typename Condition> bool eventually(Condition condition, std::chrono::seconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
+    return tobrin::test::eventually(condition, limit);
 }
 
 enum class Placement { belowPanel, topEdge };
@@ -291,7 +285,7 @@ protected:
     // X helpers ---------------------------------------------------------------
 
     xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name),
                                   nullptr),
             &std::free);
@@ -300,7 +294,7 @@ protected:
 
     std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* name,
                                          xcb_atom_t type = XCB_ATOM_ANY) {
-        Reply<xcb_get_property_reply_t> reply(
+        XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom(name), type, 0, 1024), nullptr),
             &std::free);
         if (!reply || reply->format != 32)
@@ -315,7 +309,7 @@ protected:
     }
 
     std::string text(xcb_window_t window, xcb_atom_t property) {
-        Reply<xcb_get_property_reply_t> reply(
+        XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(x, xcb_get_property(x, 0, window, property, XCB_ATOM_ANY, 0, 256),
                                    nullptr),
             &std::free);
@@ -326,8 +320,8 @@ protected:
     }
 
     std::vector<xcb_window_t> children(xcb_window_t window) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr),
-                                           &std::free);
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr),
+                                              &std::free);
         if (!tree)
             return {};
         const xcb_window_t* list = xcb_query_tree_children(tree.get());
@@ -335,8 +329,8 @@ protected:
     }
 
     xcb_window_t parentOf(xcb_window_t window) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr),
-                                           &std::free);
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr),
+                                              &std::free);
         return tree ? tree->parent : 0;
     }
 
@@ -352,7 +346,7 @@ protected:
     }
 
     bool isViewable(xcb_window_t window) {
-        Reply<xcb_get_window_attributes_reply_t> attributes(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr), &std::free);
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
@@ -366,9 +360,9 @@ protected:
 
     // In root coordinates, whatever frames hold the window.
     Box rootGeometry(xcb_window_t window) {
-        Reply<xcb_get_geometry_reply_t> geometry(
+        XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
-        Reply<xcb_translate_coordinates_reply_t> origin(
+        XcbReply<xcb_translate_coordinates_reply_t> origin(
             xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr),
             &std::free);
         if (!geometry || !origin)
@@ -500,7 +494,7 @@ protected:
     // What the screen shows, composited: the root window's contents.
     Shot screenshot() {
         Shot shot;
-        Reply<xcb_get_image_reply_t> image(
+        XcbReply<xcb_get_image_reply_t> image(
             xcb_get_image_reply(
                 x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, screenWidth, screenHeight, ~0u),
                 nullptr),
@@ -572,27 +566,11 @@ protected:
     }
 
     std::optional<std::pair<int, int>> nextClickBelow() {
-        std::optional<std::pair<int, int>> click;
-        eventually(
-            [&] {
-                while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-                    if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
-                        auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
-                        if (press->event == below)
-                            click = std::pair<int, int>(press->root_x, press->root_y);
-                    }
-                    std::free(event);
-                    if (click)
-                        return true;
-                }
-                return false;
-            },
-            10s);
-        return click;
+        return tobrin::test::nextButtonPress(x, below, 10s);
     }
 
     int inputRectangles() {
-        Reply<xcb_shape_get_rectangles_reply_t> reply(
+        XcbReply<xcb_shape_get_rectangles_reply_t> reply(
             xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, panel, XCB_SHAPE_SK_INPUT),
                                            nullptr),
             &std::free);
@@ -654,8 +632,8 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     EXPECT_TRUE(eventually([&] { return panelIsAbove(belowTop); }))
         << "the notch stayed covered after a raise";
     EXPECT_TRUE(eventually([&] { return notchIsShown(); }, 10s)) << notchIsShown().message();
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr),
-                                             &std::free);
+    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr),
+                                                &std::free);
     ASSERT_TRUE(focus);
     EXPECT_NE(focus->focus, panel) << "the notch took the focus";
 
@@ -718,7 +696,7 @@ protected:
     }
 
     xcb_window_t focusedWindow() {
-        Reply<xcb_get_input_focus_reply_t> focus(
+        XcbReply<xcb_get_input_focus_reply_t> focus(
             xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
         return focus ? focus->focus : 0;
     }

@@ -11,6 +11,7 @@
 #include "platform/fake/UpdateFakes.h"
 #include "ui/lockscreen/LockPillView.h"
 #include "ui/mirror/MirrorTab.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -335,7 +336,8 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
         scene.setUp(lab, *card);
         return renderLockPill(lab);
     }
-    NotchRootView root(lab.models);
+    NotchRootView root(NotchModels{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
+                                   lab.models.keys});
     root.setClock(&lab.clock);
     auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
                                lab.models.keys, lab.clock});

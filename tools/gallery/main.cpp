@@ -11,6 +11,7 @@
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/widgets/Fonts.h"
 
@@ -294,7 +295,7 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
                                 .settings = settings,
                                 .keyLock = &keyLock.services,
                                 .lyricsAddress = lyricsAddress});
-    NotchRootView root(models);
+    NotchRootView root(NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys});
     root.setClock(&clock);
     // Shown on the offscreen screen, so that views which look things up as
     // they appear (the lyric line) do so.

@@ -3,6 +3,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/DisplayInhibitor.h"
 #include "platform/KeyCovers.h"
+#include "platform/Log.h"
 #include "platform/ProcessStarter.h"
 #include "platform/SessionEvents.h"
 
@@ -60,7 +61,8 @@ double KeyboardLock::remaining(Instant at) const {
 }
 
 QString KeyboardLock::helperScript(double silenceLimit) {
-    return QStringLiteral("while read -r -t %1 line; do [ \"$line\" = done ] && exit 0; done\n"
+    // Each heartbeat is answered, so we know the helper is still there to guard us.
+    return QStringLiteral("while read -r -t %1 line; do [ \"$line\" = done ] && exit 0; echo ok; done\n"
                           "[ \"$(ps -o ppid= -p $$ | tr -d ' ')\" = \"$1\" ] && kill -9 \"$1\"")
         .arg(QString::number(silenceLimit));
 }
@@ -140,10 +142,36 @@ void KeyboardLock::unlock() {
 bool KeyboardLock::startWatcher() {
     if (!m_services)
         return false;
-    m_watcher = m_services->processes.start(
+    QPointer<KeyboardLock> self(this);
+    ChildOutput output;
+    output.onOutput = [self](const QByteArray& bytes) {
+        if (self)
+            self->m_unanswered = std::max(0, self->m_unanswered - int(bytes.count('\n')));
+    };
+    output.onEnded = [self](ChildEnd end) {
+        if (self)
+            self->watcherEnded(end);
+    };
+    m_unanswered = 0;
+    m_watcher = m_services->processes.startHelper(
         QStringLiteral("/bin/bash"),
-        helperArguments(QCoreApplication::applicationPid(), m_helperSilenceLimit));
+        helperArguments(QCoreApplication::applicationPid(), m_helperSilenceLimit), std::move(output));
     return m_watcher != nullptr;
+}
+
+void KeyboardLock::watcherEnded(ChildEnd end) {
+    // Without its guard a lock must not go on: a hang from here on would leave the keyboard dead.
+    m_watcher.reset();
+    if (!isLocked())
+        return;
+    if (end == ChildEnd::failedToStart) {
+        unlock();
+        m_problem = helperFailure;
+        emit changed();
+        return;
+    }
+    systemLog(QStringLiteral("keyboard-lock safety helper ended during a lock; keys given back"));
+    unlock();
 }
 
 void KeyboardLock::send(const QByteArray& line) {
@@ -152,6 +180,12 @@ void KeyboardLock::send(const QByteArray& line) {
 }
 
 void KeyboardLock::beat() {
+    if (m_unanswered >= unansweredHeartbeatLimit) {
+        systemLog(QStringLiteral("keyboard-lock safety helper stopped answering; keys given back"));
+        unlock();
+        return;
+    }
+    ++m_unanswered;
     send(QByteArrayLiteral("ok\n"));
     if (remaining(m_clock.now()) <= 0) {
         unlock();

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 class PipedProcess;
+enum class ChildEnd;
 
 // Locks the keyboard for a short while so the user can wipe it: covers fill
 // every screen, key presses are swallowed and counted, and the pointer keeps
@@ -30,6 +31,9 @@ public:
     static constexpr double heartbeatPeriod = 0.5;
     // How long the helper waits for a heartbeat before it takes us for hung.
     static constexpr double helperSilenceLimit = 5;
+    // The helper answers each heartbeat at once; after this many unanswered ones it is taken for
+    // stopped, and the lock ends rather than go on unguarded.
+    static constexpr int unansweredHeartbeatLimit = 4;
 
     // Without services every lock is refused as if the helper could not start.
     KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
@@ -67,6 +71,7 @@ signals:
 
 private:
     bool startWatcher();
+    void watcherEnded(ChildEnd end);
     void beat();
     void takeFocus();
     bool consume(KeyEventKind kind, bool autoRepeat);
@@ -86,6 +91,8 @@ private:
     std::vector<QRect> m_lockedFrames;
     TaskHandle m_tick;
     std::unique_ptr<PipedProcess> m_watcher;
+    // Heartbeats sent to the helper and not yet answered.
+    int m_unanswered = 0;
     std::optional<std::uintptr_t> m_previousWindow;
     bool m_coversShown = false;
 };

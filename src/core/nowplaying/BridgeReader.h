@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include <QByteArray>
 #include <QColor>
@@ -17,6 +16,13 @@ struct BridgeRecord {
 
 // Turns the bridge's byte stream into records. Everything expensive about a
 // record happens here, so this runs on the reader thread, never the main one.
+//
+// Every record holds the whole state of now playing, so a record that a newer
+// one follows before it was used has nothing to add: only the newest complete
+// line is kept. The one exception is the cover, which the bridge sends once
+// per cover; the newest line with a cover is kept beside it until it is used.
+// A player that changes songs faster than they can be shown thus costs one
+// parse and one decode per record handed on, not per record written.
 class BridgeReader final {
 public:
     // Covers are kept at most this many pixels on their longer side: enough for
@@ -29,9 +35,16 @@ public:
     // Megabytes a decoder may allocate for one cover: a 4096-pixel square.
     static constexpr int artworkAllocationLimit = 64;
 
-    // Adds bytes and returns the records of every line they complete. Bytes
-    // after the last line feed wait for the next call.
-    std::vector<BridgeRecord> consume(const QByteArray& bytes);
+    // Adds bytes exactly as the bridge wrote them; lines may be split anywhere.
+    void consume(const QByteArray& bytes);
+    // Whether a complete line waits to be taken.
+    bool hasRecord() const { return !m_newest.isEmpty(); }
+    // The newest complete line as a record, its cover decoded (its own, or the one a line it
+    // superseded brought for the same artwork key); what came before it is forgotten. Nothing
+    // when no line waits or the newest is no record.
+    std::optional<BridgeRecord> takeRecord();
+    // Bytes held at the moment: the unfinished line, the newest line and the newest cover line.
+    qsizetype heldBytes() const { return m_buffer.size() + m_newest.size() + m_coverLine.size(); }
 
     // Decodes the "art" text of a record; null on bad base64 or image data, and for anything but
     // the raster formats covers come in (a vector drawing can cost gigabytes to render).
@@ -40,4 +53,16 @@ public:
 private:
     QByteArray m_buffer;
     bool m_skipping = false; // inside a line that was too long, until its line feed
+    QByteArray m_newest;
+    QByteArray m_coverLine; // a superseded line that brought a cover
+
+    // The cover decoded last, known by its text's hash and length.
+    struct CoverId {
+        size_t hash = 0;
+        qsizetype length = -1;
+        friend bool operator==(const CoverId&, const CoverId&) = default;
+    };
+    CoverId m_lastCoverId;
+    QImage m_lastCover;
+    std::optional<QColor> m_lastTint;
 };

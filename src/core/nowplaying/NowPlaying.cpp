@@ -105,6 +105,7 @@ void NowPlaying::startBridge() {
             self->bridgeEnded(end);
     };
     m_running = true;
+    m_outputPaused = false;
     m_process = m_services.processes->startReading(m_services.commandLine->program,
                                                    m_services.commandLine->arguments, std::move(output));
 }
@@ -133,13 +134,62 @@ void NowPlaying::bridgeEnded(ChildEnd end) {
 }
 
 void NowPlaying::receive(const QByteArray& bytes) {
+    m_waiting += bytes.size();
+    if (m_waiting > waitingLimit && !m_outputPaused && m_process) {
+        m_outputPaused = true;
+        m_process->pauseOutput();
+    }
     QMetaObject::invokeMethod(m_readerContext, [this, bytes] {
-        std::vector<BridgeRecord> records = m_reader->consume(bytes);
-        for (BridgeRecord& record : records) {
+        m_reader->consume(bytes);
+        // Behind: the main thread has not applied the last record, and a newer one waits. Bytes
+        // taken now are acknowledged later, so the main thread stops reading the bridge.
+        if (m_recordOut && m_reader->hasRecord()) {
+            m_unacknowledged += bytes.size();
+        } else {
             QMetaObject::invokeMethod(
-                this, [this, record = std::move(record)] { apply(record); }, Qt::QueuedConnection);
+                this, [this, size = bytes.size()] { readerTook(size); }, Qt::QueuedConnection);
+        }
+        // Queued behind the chunks already waiting, so a burst of records is decoded once.
+        if (!m_handOnQueued && !m_recordOut && m_reader->hasRecord()) {
+            m_handOnQueued = true;
+            QMetaObject::invokeMethod(
+                m_readerContext, [this] { handOn(); }, Qt::QueuedConnection);
         }
     });
+}
+
+void NowPlaying::handOn() {
+    m_handOnQueued = false;
+    if (m_recordOut || !m_reader->hasRecord())
+        return;
+    std::optional<BridgeRecord> record = m_reader->takeRecord();
+    if (!record)
+        return;
+    m_recordOut = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, record = std::move(*record)] {
+            apply(record);
+            QMetaObject::invokeMethod(m_readerContext, [this] {
+                m_recordOut = false;
+                if (m_unacknowledged > 0) {
+                    QMetaObject::invokeMethod(
+                        this, [this, size = std::exchange(m_unacknowledged, 0)] { readerTook(size); },
+                        Qt::QueuedConnection);
+                }
+                handOn();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void NowPlaying::readerTook(qsizetype bytes) {
+    m_waiting -= bytes;
+    if (m_outputPaused && m_waiting <= waitingLimit / 2) {
+        m_outputPaused = false;
+        if (m_process)
+            m_process->resumeOutput();
+    }
 }
 
 template <typename T> void NowPlaying::assign(T& field, const T& value, void (NowPlaying::*changed)()) {

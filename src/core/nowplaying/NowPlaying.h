@@ -42,7 +42,10 @@ struct BridgeServices {
 // playback position between records and writes the media commands back.
 //
 // Parsing, base64 and image decoding and the album colour run on one reader
-// thread so that a large cover never stalls the main thread.
+// thread so that a large cover never stalls the main thread. A bridge that
+// writes faster than records can be shown is not followed record by record:
+// the reader hands on only the newest, and the bridge is not read while the
+// reader or the model is behind, so it waits in its writes.
 class NowPlaying final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
@@ -99,6 +102,10 @@ public:
     // Bytes exactly as the bridge wrote them; lines may be split anywhere.
     void receive(const QByteArray& bytes);
 
+    // Bridge output handed to the reader and not yet taken by it, past which the bridge is no
+    // longer read until the reader catches up: the bridge then waits in its writes.
+    static constexpr qsizetype waitingLimit = 1024 * 1024;
+
     // Whether a bus name may be asked to raise its player window.
     static bool isPlayerBusName(const QString& name);
 
@@ -121,6 +128,9 @@ signals:
 
 private:
     void apply(const BridgeRecord& record);
+    void readerTook(qsizetype bytes);
+    // Reader thread: hand the newest record to the main thread unless one is still on its way.
+    void handOn();
     void bridgeEnded(ChildEnd end);
     template <typename T> void assign(T& field, const T& value, void (NowPlaying::*changed)());
 
@@ -146,8 +156,17 @@ private:
     bool m_stopped = false;
     TaskHandle m_restart;
 
+    // Bytes received and not yet taken by the reader; main thread.
+    qsizetype m_waiting = 0;
+    bool m_outputPaused = false;
+
     // Owned by the reader thread once started; only touched from there.
     std::unique_ptr<BridgeReader> m_reader;
+    // Reader thread: a record is with the main thread and not yet applied.
+    bool m_recordOut = false;
+    bool m_handOnQueued = false;
+    // Reader thread: bytes taken while behind, acknowledged once the main thread catches up.
+    qsizetype m_unacknowledged = 0;
     QObject* m_readerContext = nullptr;
     QThread m_readerThread;
 };

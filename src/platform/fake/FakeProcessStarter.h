@@ -18,14 +18,17 @@ public:
         bool inputClosed = false;
         bool stopped = false;
         bool reading = false;
-        // Set for children started with startReading.
+        bool outputPaused = false;
+        // A helper answers every heartbeat line it is sent, as the real one does, until told not to.
+        bool answersHeartbeats = true;
         ChildOutput output;
     };
 
-    std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) override {
+    std::unique_ptr<PipedProcess> startHelper(const QString& program, const QStringList& arguments,
+                                              ChildOutput output) override {
         if (failStarts)
             return nullptr;
-        return add(program, arguments, {}, false);
+        return add(program, arguments, std::move(output), false);
     }
 
     std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
@@ -48,11 +51,17 @@ private:
                 m_child->stopped = true;
         }
         void write(const QByteArray& bytes) override {
-            if (!m_child->inputClosed && !m_child->stopped)
-                m_child->writes.append(bytes);
+            if (m_child->inputClosed || m_child->stopped)
+                return;
+            m_child->writes.append(bytes);
+            if (!m_child->reading && m_child->answersHeartbeats && bytes == "ok\n" &&
+                m_child->output.onOutput)
+                m_child->output.onOutput(bytes);
         }
         void closeInput() override { m_child->inputClosed = true; }
         void stop() override { m_child->stopped = true; }
+        void pauseOutput() override { m_child->outputPaused = true; }
+        void resumeOutput() override { m_child->outputPaused = false; }
 
     private:
         std::shared_ptr<Child> m_child;

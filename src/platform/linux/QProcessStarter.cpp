@@ -1,8 +1,15 @@
 #include "QProcessStarter.h"
 
+#include <cerrno>
+
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,13 +23,114 @@ enum class OnRelease {
     stop,
 };
 
+// The read end of the child's standard output. QProcess reads every byte a
+// child writes as soon as it comes, with no way to hold off; this pipe is ours,
+// so reading it can pause and leave the child waiting in its writes.
+class OutputPipe final : public QObject {
+public:
+    static constexpr qsizetype chunkSize = 64 * 1024;
+
+    OutputPipe(int fd, std::shared_ptr<ChildOutput> events, QProcess* process)
+        : QObject(process), m_fd(fd), m_events(std::move(events)), m_notifier(fd, QSocketNotifier::Read) {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readOnce(); });
+        QObject::connect(process, &QProcess::finished, this, [this] {
+            m_childEnded = true;
+            drainAndEnd();
+        });
+    }
+
+    ~OutputPipe() override { closeFd(); }
+
+    void pause() {
+        m_paused = true;
+        m_notifier.setEnabled(false);
+    }
+
+    void resume() {
+        if (!m_paused)
+            return;
+        m_paused = false;
+        if (m_fd >= 0)
+            m_notifier.setEnabled(true);
+        if (m_childEnded)
+            drainAndEnd();
+    }
+
+    // The handle is gone: nothing is reported any more.
+    void forget() { *m_events = ChildOutput{}; }
+
+private:
+    enum class Read { more, empty, closed };
+
+    Read readOnce() {
+        if (m_fd < 0)
+            return Read::closed;
+        QByteArray bytes(chunkSize, Qt::Uninitialized);
+        const ssize_t count = ::read(m_fd, bytes.data(), bytes.size());
+        if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            return Read::empty;
+        if (count <= 0) {
+            closeFd();
+            return Read::closed;
+        }
+        bytes.truncate(count);
+        // A copy: the receiver may drop the handle, and with it the callbacks, while it runs.
+        if (const auto report = m_events->onOutput)
+            report(bytes);
+        return Read::more;
+    }
+
+    // Everything still in the pipe belongs to the child that ended, and is
+    // reported before its end, unless reading is paused meanwhile.
+    void drainAndEnd() {
+        for (;;) {
+            if (m_paused)
+                return;
+            const Read read = readOnce();
+            if (read == Read::more)
+                continue;
+            // At the end of the pipe, or something the child started still holds it open: the
+            // child itself is done either way.
+            closeFd();
+            reportEnd();
+            return;
+        }
+    }
+
+    void reportEnd() {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (const auto report = m_events->onEnded)
+            report(ChildEnd::exited);
+    }
+
+    void closeFd() {
+        if (m_fd < 0)
+            return;
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    std::shared_ptr<ChildOutput> m_events;
+    QSocketNotifier m_notifier;
+    bool m_paused = false;
+    bool m_childEnded = false;
+    bool m_ended = false;
+};
+
 class QtPipedProcess final : public PipedProcess {
 public:
     static constexpr int graceMs = 1000;
 
-    QtPipedProcess(QProcess* process, OnRelease onRelease) : m_process(process), m_onRelease(onRelease) {}
+    QtPipedProcess(QProcess* process, OutputPipe* output, OnRelease onRelease)
+        : m_process(process), m_output(output), m_onRelease(onRelease) {}
 
     ~QtPipedProcess() override {
+        if (m_output)
+            m_output->forget();
         if (!m_process)
             return;
         if (m_onRelease == OnRelease::stop) {
@@ -61,33 +169,30 @@ public:
         });
     }
 
+    void pauseOutput() override {
+        if (m_output)
+            m_output->pause();
+    }
+
+    void resumeOutput() override {
+        if (m_output)
+            m_output->resume();
+    }
+
 private:
     QPointer<QProcess> m_process;
+    QPointer<OutputPipe> m_output;
     OnRelease m_onRelease;
 };
 
-} // namespace
-
-std::unique_ptr<PipedProcess> QProcessStarter::start(const QString& program, const QStringList& arguments) {
-    auto* process = new QProcess;
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(program, arguments, QIODevice::WriteOnly);
-    if (!process->waitForStarted()) {
-        delete process;
-        return nullptr;
-    }
-    const qint64 pid = process->processId();
-    if (onFinished) {
-        QObject::connect(process, &QProcess::finished, process,
-                         [pid, report = onFinished](int exitCode, QProcess::ExitStatus status) {
-                             report(pid, status == QProcess::NormalExit ? exitCode : -1);
-                         });
-    }
-    if (onStarted)
-        onStarted(pid);
-    return std::make_unique<QtPipedProcess>(process, OnRelease::letItEnd);
+// The environment a helper starts with, whatever ours holds.
+QProcessEnvironment helperEnvironment() {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    return environment;
 }
+
+} // namespace
 
 QProcessStarter::QProcessStarter() = default;
 
@@ -103,34 +208,67 @@ QProcessStarter::~QProcessStarter() {
     }
 }
 
+std::unique_ptr<PipedProcess> QProcessStarter::startHelper(const QString& program,
+                                                           const QStringList& arguments, ChildOutput output) {
+    const QFileInfo file(program);
+    if (!file.isAbsolute() || !file.isFile() || !file.isExecutable())
+        return nullptr;
+    auto* process = new QProcess;
+    process->setProcessEnvironment(helperEnvironment());
+    process->setWorkingDirectory(QStringLiteral("/"));
+    return launch(process, program, arguments, std::move(output));
+}
+
 std::unique_ptr<PipedProcess>
 QProcessStarter::startReading(const QString& program, const QStringList& arguments, ChildOutput output) {
-    auto* process = new QProcess(&m_readers);
-    process->setStandardErrorFile(QProcess::nullDevice());
+    return launch(new QProcess(&m_readers), program, arguments, std::move(output));
+}
+
+std::unique_ptr<PipedProcess> QProcessStarter::launch(QProcess* process, const QString& program,
+                                                      const QStringList& arguments, ChildOutput output) {
+    const OnRelease onRelease = process->parent() ? OnRelease::stop : OnRelease::letItEnd;
     auto events = std::make_shared<ChildOutput>(std::move(output));
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, events] {
-        const QByteArray bytes = process->readAllStandardOutput();
-        if (!bytes.isEmpty() && events->onOutput)
-            events->onOutput(bytes);
-    });
-    QObject::connect(process, &QProcess::finished, process, [process, events] {
-        // Output still in the pipe belongs to the child that ended.
-        const QByteArray rest = process->readAllStandardOutput();
-        if (!rest.isEmpty() && events->onOutput)
-            events->onOutput(rest);
-        if (events->onEnded)
-            events->onEnded(ChildEnd::exited);
-    });
-    QObject::connect(
-        process, &QProcess::errorOccurred, process, [process, events](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart || !events->onEnded)
-                return;
-            // QProcess may say so from inside start(), before the caller holds the handle.
-            QTimer::singleShot(0, process, [events] { events->onEnded(ChildEnd::failedToStart); });
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        QTimer::singleShot(0, process, [events] {
+            if (events->onEnded)
+                events->onEnded(ChildEnd::failedToStart);
         });
-    if (onStarted)
-        QObject::connect(process, &QProcess::started, process,
-                         [process, report = onStarted] { report(process->processId()); });
-    process->start(program, arguments);
-    return std::make_unique<QtPipedProcess>(process, OnRelease::stop);
+        return std::make_unique<QtPipedProcess>(process, nullptr, onRelease);
+    }
+    // The child's end blocks: a child writing faster than we read waits instead of failing.
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) & ~O_NONBLOCK);
+    auto* pipe = new OutputPipe(ends[0], events, process);
+
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const int childEnd = ends[1];
+    // Runs in the child between fork and exec; dup2 leaves the copy open across exec.
+    process->setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
+
+    auto pid = std::make_shared<qint64>(0);
+    QObject::connect(process, &QProcess::started, process, [process, pid, report = onStarted] {
+        *pid = process->processId();
+        if (report)
+            report(*pid);
+    });
+    if (onFinished) {
+        QObject::connect(process, &QProcess::finished, process,
+                         [pid, report = onFinished](int exitCode, QProcess::ExitStatus status) {
+                             report(*pid, status == QProcess::NormalExit ? exitCode : -1);
+                         });
+    }
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, events](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         // QProcess may say so from inside start(), before the caller holds the handle.
+                         QTimer::singleShot(0, process, [events] {
+                             if (const auto report = events->onEnded)
+                                 report(ChildEnd::failedToStart);
+                         });
+                     });
+    process->start(program, arguments, QIODevice::WriteOnly);
+    ::close(childEnd);
+    return std::make_unique<QtPipedProcess>(process, pipe, onRelease);
 }

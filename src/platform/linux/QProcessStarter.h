@@ -6,13 +6,16 @@
 
 #include <QObject>
 
+class QProcess;
+
 // Starts children with QProcess on the calling (main) thread.
 class QProcessStarter final : public ProcessStarter {
 public:
     QProcessStarter();
     ~QProcessStarter() override;
 
-    std::unique_ptr<PipedProcess> start(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<PipedProcess> startHelper(const QString& program, const QStringList& arguments,
+                                              ChildOutput output) override;
     std::unique_ptr<PipedProcess> startReading(const QString& program, const QStringList& arguments,
                                                ChildOutput output) override;
 
@@ -22,6 +25,9 @@ public:
     std::function<void(qint64 pid, int exitStatus)> onFinished;
 
 private:
+    std::unique_ptr<PipedProcess> launch(QProcess* process, const QString& program,
+                                         const QStringList& arguments, ChildOutput output);
+
     // Parent of the reading children still around, so none outlives the starter.
     QObject m_readers;
 };

@@ -106,7 +106,7 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
 }
 
 ClosedFacts ClosedView::facts() const {
-    const Models& models = m_inputs.models();
+    const NotchModels& models = m_inputs.models();
     const NotchState& state = models.state;
     const TimerModel& timer = models.timer;
     const MusicValues music = m_inputs.music();
@@ -427,11 +427,22 @@ ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
     return fitted;
 }
 
+const ClosedView::FittedRow& ClosedView::fittedRow(const Row& row, double available) const {
+    for (const FitEntry& entry : m_fits) {
+        if (entry.available == available && entry.first == row.first && entry.second == row.second)
+            return entry.fitted;
+    }
+    FitEntry& entry = m_fits[m_nextFit];
+    m_nextFit = (m_nextFit + 1) % m_fits.size();
+    entry = {row.first, row.second, available, fitRow(row, available)};
+    return entry.fitted;
+}
+
 void ClosedView::paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const {
     if (row.kind != RowKind::peek || opacity <= 0)
         return;
     const QRectF area = rowRectFor(row, rowWidth);
-    const FittedRow fitted = fitRow(row, area.width());
+    const FittedRow& fitted = fittedRow(row, area.width());
     const QFont firstFont = rowFont(row.first);
     const QFontMetricsF metrics(firstFont);
     double x = area.left() + (area.width() - fitted.width()) / 2;
@@ -439,12 +450,12 @@ void ClosedView::paintRow(QPainter& painter, const Row& row, double rowWidth, do
     painter.setOpacity(opacity);
     painter.setFont(firstFont);
     painter.setPen(row.first.color);
-    painter.drawText(QPointF(x, baseline), fitted.first);
+    painter.drawText(QPointF(x, baseline), Fonts::isolated(fitted.first));
     if (!fitted.second.isEmpty()) {
         x += fitted.firstWidth + rowSpacing;
         painter.setFont(rowFont(*row.second));
         painter.setPen(row.second->color);
-        painter.drawText(QPointF(x, baseline), fitted.second);
+        painter.drawText(QPointF(x, baseline), Fonts::isolated(fitted.second));
     }
     painter.setOpacity(1);
 }

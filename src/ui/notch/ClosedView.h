@@ -2,6 +2,7 @@
 
 #include "ui/notch/ClosedLayout.h"
 
+#include <array>
 #include <optional>
 
 #include <QTimer>
@@ -86,6 +87,7 @@ private:
     void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const;
     void paintLabel(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color) const;
     void paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const;
+    const FittedRow& fittedRow(const Row& row, double available) const;
 
     NotchInputs& m_inputs;
     ArtView* m_art;
@@ -102,4 +104,14 @@ private:
     QVariantAnimation m_lyricFade;
     bool m_lyricShown = false;
     QTimer m_countdownTick;
+    // Rows as last fitted, the showing one and the one fading out: a long title is laid out
+    // when it or its room changes, not on every frame the bars move.
+    struct FitEntry {
+        RowText first;
+        std::optional<RowText> second;
+        double available = -1;
+        FittedRow fitted;
+    };
+    mutable std::array<FitEntry, 2> m_fits;
+    mutable std::size_t m_nextFit = 0;
 };

@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-NotchInputs::NotchInputs(Models& models, QObject* parent) : QObject(parent), m_models(models) {
+NotchInputs::NotchInputs(const NotchModels& models, QObject* parent) : QObject(parent), m_models(models) {
     NotchState& state = models.state;
     const auto notify = [this] { emit changed(); };
     connect(&state, &NotchState::isOpenChanged, this, notify);
@@ -26,10 +26,6 @@ NotchInputs::NotchInputs(Models& models, QObject* parent) : QObject(parent), m_m
     connect(&models.keys, &KeyboardLock::changed, this, notify);
 }
 
-NotchState& NotchInputs::state() const {
-    return m_models.state;
-}
-
 Instant NotchInputs::now() const {
     if (m_clock)
         return m_clock->now();
@@ -37,7 +33,7 @@ Instant NotchInputs::now() const {
 }
 
 Live NotchInputs::live() const {
-    return m_models.live();
+    return Models::liveOf(m_models.state, m_models.music, m_models.timer, m_models.keys, m_models.lyrics);
 }
 
 MusicValues NotchInputs::music() const {
@@ -54,5 +50,5 @@ double NotchInputs::keysRemaining(Instant at) const {
 }
 
 QColor NotchInputs::tint() const {
-    return m_models.tint();
+    return Models::tintOf(m_models.state, m_models.music);
 }

@@ -10,8 +10,20 @@
 #include <QObject>
 #include <QString>
 
-class Models;
+class KeyboardLock;
+class Lyrics;
 class NotchState;
+class NowPlaying;
+class TimerModel;
+
+// The models the notch views read.
+struct NotchModels {
+    NotchState& state;
+    NowPlaying& music;
+    Lyrics& lyrics;
+    TimerModel& timer;
+    KeyboardLock& keys;
+};
 
 // The song as the notch shows it.
 struct MusicValues {
@@ -29,10 +41,10 @@ class NotchInputs final : public QObject {
     Q_OBJECT
 
 public:
-    explicit NotchInputs(Models& models, QObject* parent = nullptr);
+    explicit NotchInputs(const NotchModels& models, QObject* parent = nullptr);
 
-    Models& models() const { return m_models; }
-    NotchState& state() const;
+    const NotchModels& models() const { return m_models; }
+    NotchState& state() const { return m_models.state; }
 
     // Views count down against this clock; without one they use the wall clock.
     void setClock(const Clock* clock) { m_clock = clock; }
@@ -49,6 +61,6 @@ signals:
     void changed();
 
 private:
-    Models& m_models;
+    NotchModels m_models;
     const Clock* m_clock = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "NotchRootView.h"
 
-#include "core/Models.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "ui/notch/ClosedView.h"
 #include "ui/notch/NotchInputs.h"
@@ -51,8 +51,8 @@ void blurAlpha(QImage& image, int radius) {
 
 } // namespace
 
-NotchRootView::NotchRootView(Models& models, QWidget* parent)
-    : QWidget(parent), m_models(models), m_inputs(new NotchInputs(models, this)),
+NotchRootView::NotchRootView(const NotchModels& models, QWidget* parent)
+    : QWidget(parent), m_state(models.state), m_inputs(new NotchInputs(models, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
     Fonts::load();
     setFixedSize(PanelGeometry::panelSize.toSize());
@@ -91,7 +91,7 @@ void NotchRootView::setOpenView(QWidget* view) {
 }
 
 NotchGeometry NotchRootView::targetGeometry() const {
-    return notchGeometry(m_models.state, m_inputs->live());
+    return notchGeometry(m_state, m_inputs->live());
 }
 
 bool NotchRootView::isAnimating() const {
@@ -99,7 +99,7 @@ bool NotchRootView::isAnimating() const {
 }
 
 void NotchRootView::sync() {
-    const NotchState& state = m_models.state;
+    const NotchState& state = m_state;
     const NotchGeometry geometry = targetGeometry();
     const bool openChanged = state.isOpen() != m_shownOpen;
     const Spring spring = openChanged ? openSpring : changeSpring;
@@ -139,7 +139,7 @@ void NotchRootView::endTransition() {
     m_transition = false;
     m_closedSnapshot = QPixmap();
     m_openSnapshot = QPixmap();
-    const bool open = m_models.state.isOpen();
+    const bool open = m_state.isOpen();
     m_open->setVisible(open);
     m_closed->setVisible(!open);
     m_closed->sync();
@@ -153,7 +153,7 @@ void NotchRootView::finishAnimations() {
     endTransition();
     m_closed->finishAnimations();
     if (!m_transition) {
-        const bool open = m_models.state.isOpen();
+        const bool open = m_state.isOpen();
         m_open->setVisible(open);
         m_closed->setVisible(!open);
     }
@@ -183,7 +183,7 @@ QRectF NotchRootView::frameRect() const {
 }
 
 QRectF NotchRootView::closedRect() const {
-    const QSizeF size = m_models.state.closedSize(m_inputs->live());
+    const QSizeF size = m_state.closedSize(m_inputs->live());
     return {(width() - size.width()) / 2, 0, size.width(), size.height()};
 }
 
@@ -239,7 +239,7 @@ void NotchRootView::applyPalette() {
     dark.setColor(QPalette::ButtonText, Qt::white);
     dark.setColor(QPalette::Button, Theme::controlFill());
     dark.setColor(QPalette::PlaceholderText, Theme::dim());
-    dark.setColor(QPalette::Highlight, m_models.state.accent());
+    dark.setColor(QPalette::Highlight, m_state.accent());
     dark.setColor(QPalette::HighlightedText, Qt::black);
     setPalette(dark);
 }
@@ -325,7 +325,7 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
 
 void NotchRootView::mousePressEvent(QMouseEvent* event) {
     m_pressInside =
-        event->button() == Qt::LeftButton && !m_models.state.isOpen() && shapeContains(event->position());
+        event->button() == Qt::LeftButton && !m_state.isOpen() && shapeContains(event->position());
     if (!m_pressInside) {
         event->ignore();
         return;
@@ -336,13 +336,13 @@ void NotchRootView::mousePressEvent(QMouseEvent* event) {
 void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = m_pressInside && event->button() == Qt::LeftButton && shapeContains(event->position());
     m_pressInside = false;
-    if (!click || m_models.state.isOpen()) {
+    if (!click || m_state.isOpen()) {
         event->ignore();
         return;
     }
     event->accept();
     if (m_inputs->keysLocked())
-        m_models.state.open(Tab::clean);
+        m_state.open(Tab::clean);
     else
-        m_models.state.open();
+        m_state.open();
 }

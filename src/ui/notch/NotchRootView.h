@@ -9,8 +9,9 @@
 
 class ClosedView;
 class Clock;
-class Models;
 class NotchInputs;
+class NotchState;
+struct NotchModels;
 
 // The one view of the notch panel: the black notch shape hanging from the
 // middle of the top edge, with the closed notch or the open card inside. Every
@@ -26,7 +27,7 @@ public:
     static constexpr double shadowBlur = 16;
     static constexpr double shadowOffset = 8;
 
-    explicit NotchRootView(Models& models, QWidget* parent = nullptr);
+    explicit NotchRootView(const NotchModels& models, QWidget* parent = nullptr);
     ~NotchRootView() override;
 
     // The outline drawn right now, ears included, in this widget's
@@ -78,7 +79,7 @@ private:
     QRect dirtyRect() const;
     const QImage& shadowImage();
 
-    Models& m_models;
+    NotchState& m_state;
     NotchInputs* m_inputs;
     ClosedView* m_closed;
     QWidget* m_open;

@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "ui/widgets/Fonts.h"
+
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -15,6 +17,8 @@ void ElidedLabel::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    m_naturalWidth = QFontMetricsF(m_font).horizontalAdvance(text);
+    m_shownForWidth = -1;
     updateGeometry();
     update();
 }
@@ -32,12 +36,17 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 QString ElidedLabel::shownText() const {
-    return QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+    if (m_shownForWidth != width()) {
+        m_shown = m_naturalWidth <= width()
+                      ? m_text
+                      : QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, width());
+        m_shownForWidth = width();
+    }
+    return m_shown;
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(m_font);
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+    return {int(std::ceil(m_naturalWidth)), int(std::ceil(QFontMetricsF(m_font).height()))};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -49,5 +58,5 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_font);
     painter.setPen(m_color);
-    painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), shownText());
+    painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter), Fonts::isolated(shownText()));
 }

@@ -29,5 +29,9 @@ private:
     QFont m_font;
     QColor m_color;
     QString m_text;
+    double m_naturalWidth = 0;
+    // Laying out a long title is not cheap; it is cut again only when the text or width changes.
+    mutable QString m_shown;
+    mutable int m_shownForWidth = -1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };

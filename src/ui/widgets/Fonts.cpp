@@ -77,4 +77,10 @@ QFont symbols(double pixelSize) {
     return font;
 }
 
+QString isolated(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return QChar(u'\u2068') + text + QChar(u'\u2069');
+}
+
 } // namespace Fonts

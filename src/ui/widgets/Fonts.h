@@ -22,5 +22,9 @@ QFont ui(double size, QFont::Weight weight = QFont::Normal);
 double tabularWidth(const QFont& font, const QString& text);
 void drawTabular(QPainter& painter, QPointF baseline, const QFont& font, const QString& text);
 QFont symbols(double pixelSize);
+// A text from outside (a song's title, an artist) to be drawn as one unit: wrapped in a
+// first-strong isolate, it is laid out in its own direction, so right-to-left text shows as
+// it should and no text can reorder what is drawn beside it.
+QString isolated(const QString& text);
 
 } // namespace Fonts

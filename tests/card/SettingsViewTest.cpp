@@ -13,6 +13,7 @@
 #include "platform/fake/UpdateFakes.h"
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/IniSettingsStore.h"
+#include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
@@ -343,7 +344,7 @@ TEST_F(SettingsLoginTest, ARefusedChangeSpringsBack) {
 struct SettingsAccentTest : CardFixture {
     FakeStartAtLogin login;
     ManagedUpdater updates{settings, clock};
-    NotchRootView root{models};
+    NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
     OpenView* card =
         makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock});
     SettingsView* view = new SettingsView(models.state, {login, updates.updater, "2.4.1", site});

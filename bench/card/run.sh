@@ -8,7 +8,7 @@
 #    refresh) and on the lyrics tab (the timed lines' 0.25 s tick), against
 #    the bare window repainting level bars at their rate.
 #
-# usage: bench/card/run.sh [BUILD_DIR] [SECONDS] [OPENINGS]
+# usage: [TOBRIN_PROGRAM=PATH] bench/card/run.sh [BUILD_DIR] [SECONDS] [OPENINGS]
 # Needs the targets tobrin, tobrinnp, fake-mpris-player, notch-bare-window,
 # notch-first-frame and card-lyrics-stand-in built in BUILD_DIR, and Xvfb,
 # xcompmgr, xdotool and dbus-daemon.
@@ -18,6 +18,8 @@ build=$(cd "${1:-build}" && pwd)
 seconds=${2:-30}
 openings=${3:-10}
 bin=$build/bin
+# TOBRIN_PROGRAM measures another build of the program against the same tools.
+program=${TOBRIN_PROGRAM:-$bin/tobrin}
 hover_ms=90
 
 source "$(dirname "$0")/../private-session.sh"
@@ -54,7 +56,7 @@ sleep 3
 bare_ticks=$(cpu "$bare")
 kill "$bare" && wait "$bare" 2>/dev/null || true
 
-probe=$("$bin/notch-first-frame" 756 4 -- "$bin/tobrin" 2>/dev/null)
+probe=$("$bin/notch-first-frame" 756 4 -- "$program" 2>/dev/null)
 tobrin=${probe% *}
 pids+=("$tobrin")
 sleep 3

@@ -46,7 +46,7 @@ private:
     // The tabs whose views live outside the card's own folder: stats, the calendar and the battery.
     void hostTabs(OpenView& card);
     void outlineChanged();
-    void updateInputArea(bool takesMouse);
+    void updateInputArea();
     void watchScreen(QScreen* screen);
     void placeSoon();
     void holdFocus(bool held);

@@ -23,6 +23,7 @@ class DownloadFolder;
 class KeyboardGrab;
 class KeyboardState;
 class KeyMonitor;
+class NaturalScrolling;
 class PlayerWindows;
 class PointerSource;
 class PowerSource;
@@ -61,6 +62,7 @@ struct PlatformServices {
     std::unique_ptr<WindowSystem> windowSystem;
     std::unique_ptr<DockStruts> docks;
     std::unique_ptr<PointerSource> pointer;
+    std::unique_ptr<NaturalScrolling> naturalScrolling;
     std::unique_ptr<KeyboardState> keyboard;
     std::unique_ptr<ActiveWindowInfo> windows;
 

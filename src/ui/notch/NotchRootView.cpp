@@ -119,6 +119,9 @@ void NotchRootView::sync() {
     if (openChanged) {
         m_shownOpen = state.isOpen();
         startTransition();
+        // A frame drawn now would show the shape as it already is: the
+        // spring's first step is drawn at once instead, a frame sooner.
+        m_animator.advance(SpringAnimator::frameSeconds);
     }
     if (!m_animator.isMoving())
         updateClosedMask();

@@ -65,7 +65,9 @@ public:
     bool takesMouse() const { return m_takesMouse; }
     bool isPolling() const { return m_poll.isPending(); }
 
-    // The panel's click-through switch: called after every pointer decision.
+    // Called after every pointer decision with whether the pointer is within
+    // the hit area, where the panel takes pointer events; the panel keeps its
+    // input area on the hit area either way.
     std::function<void(bool takesMouse)> setTakesMouse;
     // Asked for fresh events each time the pointer opens the notch.
     std::function<void()> refreshCalendar;

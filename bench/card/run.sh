@@ -19,7 +19,8 @@ build=$(cd "${1:-build}" && pwd)
 seconds=${2:-30}
 openings=${3:-10}
 bin=$build/bin
-# TOBRIN_PROGRAM measures another build of the program against the same tools.
+# TOBRIN_PROGRAM measures another build of the program against the same tools;
+# it must sit in BUILD_DIR/bin too, where the program finds its bridge.
 program=${TOBRIN_PROGRAM:-$bin/tobrin}
 hover_ms=90
 

@@ -17,7 +17,8 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-60}
 bin=$build/bin
-# TOBRIN_PROGRAM measures another build of the program against the same tools.
+# TOBRIN_PROGRAM measures another build of the program against the same tools;
+# it must sit in BUILD_DIR/bin too, where the program finds its bridge.
 program=${TOBRIN_PROGRAM:-$bin/tobrin}
 settle=3
 

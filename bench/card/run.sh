@@ -2,13 +2,14 @@
 # Measures the open card on a private Xvfb with a compositing manager, beside
 # the bare Qt window of bench/notch:
 #  - open latency: from the pointer landing on the notch to the first frame of
-#    the opening card on screen, less the hover delay (0.09 s);
+#    the opening card on screen, less the hover delay (0.09 s); the closed
+#    notch learns of the pointer from its window's enter event;
 #  - CPU while the card stays open on a playing song with timed lyrics: on the
 #    home tab (the current line's 0.25 s tick, the progress row's 0.5 s
 #    refresh) and on the lyrics tab (the timed lines' 0.25 s tick), against
 #    the bare window repainting level bars at their rate.
 #
-# usage: bench/card/run.sh [BUILD_DIR] [SECONDS] [OPENINGS]
+# usage: [TOBRIN_PROGRAM=PATH] bench/card/run.sh [BUILD_DIR] [SECONDS] [OPENINGS]
 # Needs the targets tobrin, tobrinnp, fake-mpris-player, notch-bare-window,
 # notch-first-frame and card-lyrics-stand-in built in BUILD_DIR, and Xvfb,
 # xcompmgr, xdotool and dbus-daemon.
@@ -18,6 +19,9 @@ build=$(cd "${1:-build}" && pwd)
 seconds=${2:-30}
 openings=${3:-10}
 bin=$build/bin
+# TOBRIN_PROGRAM measures another build of the program against the same tools;
+# it must sit in BUILD_DIR/bin too, where the program finds its bridge.
+program=${TOBRIN_PROGRAM:-$bin/tobrin}
 hover_ms=90
 
 source "$(dirname "$0")/../private-session.sh"
@@ -54,18 +58,20 @@ sleep 3
 bare_ticks=$(cpu "$bare")
 kill "$bare" && wait "$bare" 2>/dev/null || true
 
-probe=$("$bin/notch-first-frame" 756 4 -- "$bin/tobrin" 2>/dev/null)
+probe=$("$bin/notch-first-frame" 756 4 -- "$program" 2>/dev/null)
 tobrin=${probe% *}
 pids+=("$tobrin")
 sleep 3
 
-# The closed notch is 24 high here; (756, 40) turns black with the first
-# frame of the opening shape.
+# The closed notch is 24 high here; (756, 27) turns black with the first
+# frame of the opening shape (6 points taller), while a pixel further down
+# would time how far the spring has moved by then. The probe warps the pointer
+# itself: timed through xdotool, the figure held xdotool's own start-up.
 latencies=()
 for _ in $(seq "$openings"); do
     xdotool mousemove 200 700
     sleep 1.5
-    probe=$("$bin/notch-first-frame" 756 40 -- xdotool mousemove 756 8 2>/dev/null || echo "0 -1")
+    probe=$("$bin/notch-first-frame" 756 27 --warp 756 8 2>/dev/null || echo "0 -1")
     ms=${probe#* }
     [ "$ms" -ge 0 ] && latencies+=($((ms - hover_ms)))
 done
@@ -85,6 +91,7 @@ lyrics_ticks=$(cpu "$tobrin")
 printf 'Ticks are 1/%s s over %s s.\n' "$(getconf CLK_TCK)" "$seconds"
 printf 'open latency after the hover delay: median %s ms, worst %s ms over %s openings (goal 33 ms)\n' \
     "$median" "$worst" "${#latencies[@]}"
+printf 'each opening, sorted (ms): %s\n' "$(echo $sorted)"
 printf '%-36s %10s\n' "program" "cpu ticks"
 printf '%-36s %10s\n' "bare window, bars moving" "$bare_ticks"
 printf '%-36s %10s\n' "tobrin, card open on home" "$home_ticks"

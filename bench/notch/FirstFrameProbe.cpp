@@ -1,9 +1,14 @@
 // notch-first-frame X Y -- PROGRAM [ARGUMENTS...]
+// notch-first-frame X Y --warp PX PY
 //
 // Starts the program and watches the screen pixel at (X, Y) on $DISPLAY until
 // it turns black, that is until the notch's first frame is on screen. Prints
 // "PID MILLISECONDS" and leaves the program running for further measurements;
 // on a time-out it prints "PID -1" after 20 seconds.
+//
+// With --warp it moves the pointer to (PX, PY) itself instead and times from
+// the moment the server has it there, without a helper program's start-up;
+// the PID printed is 0.
 
 #include <chrono>
 #include <cstdio>
@@ -35,8 +40,10 @@ long pixelAt(xcb_connection_t* x, xcb_window_t root, int px, int py) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || std::strcmp(argv[3], "--") != 0) {
-        std::fprintf(stderr, "usage: notch-first-frame X Y -- PROGRAM [ARGUMENTS...]\n");
+    const bool warp = argc == 6 && std::strcmp(argv[3], "--warp") == 0;
+    if (!warp && (argc < 5 || std::strcmp(argv[3], "--") != 0)) {
+        std::fprintf(stderr, "usage: notch-first-frame X Y -- PROGRAM [ARGUMENTS...]\n"
+                             "       notch-first-frame X Y --warp PX PY\n");
         return 2;
     }
     const int px = std::atoi(argv[1]);
@@ -53,8 +60,12 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
+    pid_t pid = 0;
+    if (warp) {
+        xcb_warp_pointer(x, XCB_NONE, root, 0, 0, 0, 0, static_cast<int16_t>(std::atoi(argv[4])),
+                         static_cast<int16_t>(std::atoi(argv[5])));
+        xcb_flush(x);
+    } else if ((pid = fork()) == 0) {
         // The program must not hold our standard output: whoever reads our one
         // line would wait for the program to end.
         const int null = open("/dev/null", O_WRONLY);

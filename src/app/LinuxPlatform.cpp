@@ -25,6 +25,7 @@
 #include "platform/linux/UPowerSource.h"
 #include "platform/linux/X11DockStruts.h"
 #include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/XInputNaturalScrolling.h"
 #include "platform/linux/XcbActiveWindow.h"
 #include "platform/linux/XcbKeyboardGrab.h"
 #include "platform/linux/XcbPointerSource.h"
@@ -34,6 +35,7 @@
 #include "platform/null/NullDockStruts.h"
 #include "platform/null/NullKeyboardGrab.h"
 #include "platform/null/NullKeyboardState.h"
+#include "platform/null/NullNaturalScrolling.h"
 #include "platform/null/NullPointerSource.h"
 #include "platform/null/NullWindowSystem.h"
 #include "ui/keylock/CoverWindows.h"
@@ -58,6 +60,7 @@ void loadX11(PlatformServices& services) {
     services.windowSystem = std::make_unique<X11WindowSystem>();
     services.docks = std::make_unique<X11DockStruts>();
     services.pointer = std::make_unique<XcbPointerSource>();
+    services.naturalScrolling = std::make_unique<XInputNaturalScrolling>();
     services.keyboard = std::make_unique<XkbKeyboardState>();
     services.windows = std::make_unique<EwmhActiveWindowInfo>();
     services.keyboardGrab = std::make_unique<XcbKeyboardGrab>();
@@ -68,6 +71,7 @@ void loadNull(PlatformServices& services) {
     services.windowSystem = std::make_unique<NullWindowSystem>();
     services.docks = std::make_unique<NullDockStruts>();
     services.pointer = std::make_unique<NullPointerSource>();
+    services.naturalScrolling = std::make_unique<NullNaturalScrolling>();
     services.keyboard = std::make_unique<NullKeyboardState>();
     services.windows = std::make_unique<NullActiveWindowInfo>();
     services.keyboardGrab = std::make_unique<NullKeyboardGrab>();

@@ -4,7 +4,6 @@
 #include "platform/WindowSystem.h"
 
 #include <QEvent>
-#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -129,35 +128,6 @@ QRegion NotchPanel::grownBy(const QRegion& region, int pixels) {
     return grown;
 }
 
-ScrollSample NotchPanel::scrollSample(const QWheelEvent& event) {
-    ScrollSample sample;
-    const QPoint pixels = event.pixelDelta();
-    const QInputDevice* device = event.device();
-    sample.precise = !pixels.isNull() || (device && device->type() == QInputDevice::DeviceType::TouchPad);
-    sample.momentum = event.phase() == Qt::ScrollMomentum;
-    switch (event.phase()) {
-    case Qt::NoScrollPhase:
-        sample.phase = ScrollSample::Phase::none;
-        break;
-    case Qt::ScrollBegin:
-        sample.phase = ScrollSample::Phase::began;
-        break;
-    case Qt::ScrollUpdate:
-    case Qt::ScrollMomentum:
-        sample.phase = ScrollSample::Phase::changed;
-        break;
-    case Qt::ScrollEnd:
-        sample.phase = ScrollSample::Phase::ended;
-        break;
-    }
-    // Pixel deltas are points already; a wheel's eighths of a degree count 15 a notch.
-    const QPointF delta = pixels.isNull() ? QPointF(event.angleDelta()) / 8.0 : QPointF(pixels);
-    sample.deltaX = delta.x();
-    sample.deltaY = delta.y();
-    sample.inverted = event.inverted();
-    return sample;
-}
-
 bool NotchPanel::needsKeyboard(const QWidget* target) const {
     // A click may land on a text field's inner parts (a text editor's
     // viewport), so the field is looked for among the target's parents too.
@@ -188,12 +158,13 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::Enter:
+    case QEvent::Leave:
         if (onPointerEvent)
             onPointerEvent();
         break;
     case QEvent::Wheel:
-        if (onScroll)
-            onScroll(scrollSample(*static_cast<QWheelEvent*>(event)));
+        if (onWheel)
+            onWheel(*static_cast<QWheelEvent*>(event));
         break;
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && onEscape) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/pointer/SwipeDetector.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,8 +41,6 @@ public:
     void setInputArea(const std::optional<QRectF>& area);
     bool isTranslucent() const;
 
-    // Turns a wheel event into what the swipe detector reads.
-    static ScrollSample scrollSample(const QWheelEvent& event);
     // The outline as whole device pixels; a pixel belongs to it when the
     // outline covers its centre.
     static QRegion regionOf(const QPainterPath& outline, double devicePixelRatio);
@@ -52,9 +48,10 @@ public:
     // pixels just outside the outline.
     static QRegion grownBy(const QRegion& region, int pixels);
 
-    // Events the panel itself receives: pointer moves and scrolling.
+    // Events the panel itself receives: the pointer entering, moving over and
+    // leaving its input area, and scrolling.
     std::function<void()> onPointerEvent;
-    std::function<void(const ScrollSample&)> onScroll;
+    std::function<void(const QWheelEvent&)> onWheel;
     // Escape pressed while the panel has the keyboard focus.
     std::function<void()> onEscape;
 

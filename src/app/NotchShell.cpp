@@ -9,6 +9,7 @@
 #include "core/update/MakerSite.h"
 #include "platform/ActiveWindow.h"
 #include "platform/DockStruts.h"
+#include "platform/NaturalScrolling.h"
 #include "ui/calendar/CalendarCard.h"
 #include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchInputs.h"
@@ -21,8 +22,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 NotchShell::NotchShell(Models& models, PlatformServices& platform, Updater& updater)
     : m_models(models), m_platform(platform), m_updater(updater),
@@ -52,9 +55,13 @@ void NotchShell::build() {
     root->setOpenView(card);
     host(root);
 
-    m_pointer->setTakesMouse = [this](bool takesMouse) { updateInputArea(takesMouse); };
+    m_pointer->setTakesMouse = [this](bool) { updateInputArea(); };
     m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };
-    m_panel->onScroll = [this](const ScrollSample& sample) { m_pointer->scrolled(sample); };
+    m_panel->onWheel = [this](const QWheelEvent& event) {
+        const QPointingDevice* device = event.pointingDevice();
+        const bool natural = device && m_platform.naturalScrolling->isOn(device->systemId());
+        m_pointer->scrolled(scrollSampleOf(event, natural));
+    };
     connect(&m_models.state, &NotchState::isOpenChanged, this, [this](bool isOpen) {
         if (!isOpen)
             m_panel->acceptFocus(false);
@@ -123,11 +130,10 @@ void NotchShell::outlineChanged() {
     m_pointer->pointerMoved();
 }
 
-void NotchShell::updateInputArea(bool takesMouse) {
-    if (!takesMouse) {
-        m_panel->setInputArea(std::nullopt);
-        return;
-    }
+void NotchShell::updateInputArea() {
+    // The hit area takes pointer events whether or not the pointer is in it
+    // yet: that is how the X server tells us the pointer entered it, with no
+    // need to follow the pointer anywhere else.
     const QRectF area = PanelGeometry::grown(m_placement->shapeRect(), PanelGeometry::hitMargin);
     m_panel->setInputArea(area.translated(-QPointF(m_panel->geometry().topLeft())));
 }

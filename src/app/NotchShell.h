@@ -48,7 +48,7 @@ private:
     // the battery.
     void hostTabs(OpenView& card);
     void outlineChanged();
-    void updateInputArea(bool takesMouse);
+    void updateInputArea();
     void watchScreen(QScreen* screen);
     void placeSoon();
     void holdFocus(bool held);

@@ -24,6 +24,7 @@ class DownloadFolder;
 class KeyboardGrab;
 class KeyboardState;
 class KeyMonitor;
+class NaturalScrolling;
 class PlayerWindows;
 class PointerSource;
 class PowerSource;
@@ -62,6 +63,7 @@ struct PlatformServices {
     std::unique_ptr<WindowSystem> windowSystem;
     std::unique_ptr<DockStruts> docks;
     std::unique_ptr<PointerSource> pointer;
+    std::unique_ptr<NaturalScrolling> naturalScrolling;
     std::unique_ptr<KeyboardState> keyboard;
     std::unique_ptr<ActiveWindowInfo> windows;
 

@@ -11,9 +11,17 @@ public:
     virtual ~PointerSource() = default;
     virtual QPointF position() const = 0;
 
-    // Called on the main thread soon after the pointer moved, over any window.
+    // Whether moves and presses over other clients' windows are reported.
+    // Following them costs a wake-up for every move anywhere on the desktop,
+    // so it is asked for only while something depends on it; the notch's own
+    // window reports the pointer entering and leaving it in any case.
+    virtual void followEverywhere(bool follow) = 0;
+
+    // Called on the main thread soon after the pointer moved, over any window,
+    // while following everywhere.
     std::function<void()> onMove;
     // Called on the main thread when a pointer button goes down, over any
-    // window; a source that cannot see that never calls it.
+    // window, while following everywhere; a source that cannot see that never
+    // calls it.
     std::function<void()> onPress;
 };

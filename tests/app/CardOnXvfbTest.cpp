@@ -162,15 +162,10 @@ struct CardOnXvfbTest : ::testing::Test {
                (colour & 0xff) < 140;
     }
 
-    // Clicks a tab's button until its tab shows: a click that lands while the
-    // card is still springing open meets its picture, not its buttons.
+    // Clicks a tab's button once; its tab shows even when the card was still springing open.
     bool selectTab(int index) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            click(tabButtonLeft(index) + 13, headerMiddle);
-            if (eventually([&] { return tabSelected(index); }, 2s))
-                return true;
-        }
-        return false;
+        click(tabButtonLeft(index) + 13, headerMiddle);
+        return eventually([&] { return tabSelected(index); }, 2s);
     }
 };
 
@@ -214,6 +209,20 @@ TEST_F(CardOnXvfbTest, TheSettingsTabWritesTheSettingsFileAndTheAutostartEntry) 
     EXPECT_TRUE(eventually([&] { return fileText(entry).find("[Desktop Entry]") == 0; }));
     click(cardLeft + 60, settingsRowY(2));
     EXPECT_TRUE(eventually([&] { return access(home.filePath(entry).c_str(), F_OK) != 0; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardOnXvfbTest, AClickWhileTheCardSpringsOpenReachesItsButton) {
+    ASSERT_TRUE(eventually([&] { return pixelAt(756, 5) == 0; })) << "the notch never showed";
+    // The click comes as soon as the card has grown most of the way, long
+    // before the spring settles (that takes about a second).
+    xdotool({"mousemove", "756", "8"});
+    ASSERT_TRUE(eventually([&] { return cardOpen(); })) << "the card never opened";
+    click(tabButtonLeft(3) + 13, headerMiddle);
+    EXPECT_TRUE(eventually([&] { return tabSelected(3); }, 3s)) << "the click during the opening was lost";
 }
 
 } // namespace

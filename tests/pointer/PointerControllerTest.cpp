@@ -198,10 +198,46 @@ TEST_F(PointerControllerTest, CapsLockChangesRaiseAPeek) {
     scheduler.advance(0.11);
     EXPECT_FALSE(models->state.peek().has_value()) << "shown for 1.8 s";
 
-    // A change no event reported is found by the poll.
+    // A change no event reported is found by the poll, which runs while the
+    // pointer is on the notch.
+    models->state.setHoverOpens(false);
+    pointer.moveTo(onNotch);
     keyboard.setCapsLock(false, false);
     scheduler.advance(PointerController::pollInterval);
     EXPECT_EQ(models->state.peek(), Peek::capsLock(false));
+}
+
+TEST_F(PointerControllerTest, PollsAndFollowsThePointerEverywhereOnlyWhileNeeded) {
+    pointer.moveTo(farAway);
+    EXPECT_FALSE(controller->isPolling()) << "away from the closed notch nothing runs";
+    EXPECT_FALSE(pointer.followsEverywhere());
+
+    models->state.setHoverOpens(false);
+    pointer.moveTo(onNotch);
+    EXPECT_TRUE(controller->isPolling()) << "on the notch";
+    EXPECT_FALSE(pointer.followsEverywhere()) << "the notch's own window reports the pointer there";
+    pointer.moveTo(farAway);
+    EXPECT_FALSE(controller->isPolling());
+
+    // Opened without the pointer (the status menu): the keep-open margin and a
+    // press outside a held card need the pointer everywhere.
+    models->state.open();
+    EXPECT_TRUE(controller->isPolling());
+    EXPECT_TRUE(pointer.followsEverywhere());
+    scheduler.advance(PointerController::pollInterval + PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen()) << "the poll found the pointer away";
+    EXPECT_FALSE(controller->isPolling());
+    EXPECT_FALSE(pointer.followsEverywhere());
+}
+
+TEST_F(PointerControllerTest, APointerThatLeftUnseenIsFoundByThePoll) {
+    models->state.setHoverOpens(false);
+    pointer.moveTo(onNotch);
+    ASSERT_TRUE(takesMouse.back());
+    pointer.placeQuietly(farAway);
+    scheduler.advance(PointerController::pollInterval);
+    EXPECT_FALSE(takesMouse.back());
+    EXPECT_FALSE(controller->isPolling());
 }
 
 TEST_F(PointerControllerTest, CapsLockStateAtLaunchIsNoChange) {

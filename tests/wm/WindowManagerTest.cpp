@@ -569,12 +569,20 @@ protected:
         return tobrin::test::nextButtonPress(x, below, 10s);
     }
 
-    int inputRectangles() {
+    // How far down the panel takes pointer events: the closed notch's hit
+    // area, or the open card's; -1 when that cannot be read.
+    int inputBottom() {
         XcbReply<xcb_shape_get_rectangles_reply_t> reply(
             xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, panel, XCB_SHAPE_SK_INPUT),
                                            nullptr),
             &std::free);
-        return reply ? xcb_shape_get_rectangles_rectangles_length(reply.get()) : -1;
+        if (!reply)
+            return -1;
+        int bottom = 0;
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+            bottom = std::max(bottom, rectangles[i].y + rectangles[i].height);
+        return bottom;
     }
 
     void clickReachesBelow(int px, int py) {
@@ -612,11 +620,11 @@ TEST_P(WindowManagerTest, NotchHangsAboveEverythingPassesClicksAndIsOnEveryDeskt
     // A click on the shape stays with the notch. Clicks arrive in order: had
     // it gone through, it would come before the next one.
     xdotool({"mousemove", std::to_string(centreX), std::to_string(top + 10)});
-    ASSERT_TRUE(eventually([&] { return inputRectangles() > 0; })) << "the notch never took the pointer";
+    ASSERT_TRUE(eventually([&] { return inputBottom() > 200; })) << "the card never opened under the pointer";
     xdotool({"click", "1"});
     xdotool({"mousemove", std::to_string(centreX), std::to_string(top + 300)});
-    ASSERT_TRUE(eventually([&] { return inputRectangles() == 0; }))
-        << "the notch never let go of the pointer";
+    ASSERT_TRUE(eventually([&] { return inputBottom() > 0 && inputBottom() < 100; }))
+        << "the card never closed when the pointer left";
     clickReachesBelow(centreX, top + 300);
 
     // The window below is activated and raised over the notch by its window

@@ -16,17 +16,41 @@ PointerController::PointerController(Targets models, const NotchPlacement& place
     m_swipes.onSwipe = [this](bool left) { swipe(left); };
 }
 
+PointerController::~PointerController() {
+    QObject::disconnect(m_openWatch);
+}
+
 void PointerController::followPointer() {
     m_inputs.pointer.onMove = [this] { pointerMoved(); };
     m_inputs.pointer.onPress = [this] { pressed(); };
     m_inputs.keyboard.onChange = [this] { checkCapsLock(); };
-    // The poll also catches what no event reports: the shape changing size
-    // under a resting pointer.
-    m_poll = m_scheduler.every(pollInterval, [this] {
-        pointerMoved();
-        checkCapsLock();
-    });
+    m_openWatch = QObject::connect(&m_models.state, &NotchState::isOpenChanged, [this] { watch(); });
     m_fullScreenPoll = m_scheduler.every(fullScreenPollInterval, [this] { checkFullScreen(); });
+    watch();
+}
+
+void PointerController::watch() {
+    const bool open = m_models.state.isOpen();
+    // The open card stays open within a margin beyond the window's input
+    // area, and a card held open closes on a press anywhere else: only those
+    // need the pointer's moves and presses over other windows.
+    if (open != m_following) {
+        m_following = open;
+        m_inputs.pointer.followEverywhere(open);
+    }
+    if (!open && !m_takesMouse) {
+        m_poll.cancel();
+        return;
+    }
+    // Near the notch the poll catches what no event reports: a pointer that
+    // left without a leave event reaching us, a pin that ran out, a caps-lock
+    // change the keyboard did not report.
+    if (!m_poll.isPending()) {
+        m_poll = m_scheduler.every(pollInterval, [this] {
+            pointerMoved();
+            checkCapsLock();
+        });
+    }
 }
 
 bool PointerController::pointerWithin(double margin) const {
@@ -34,6 +58,11 @@ bool PointerController::pointerWithin(double margin) const {
 }
 
 void PointerController::pointerMoved() {
+    decide();
+    watch();
+}
+
+void PointerController::decide() {
     if (!m_placement.hasScreen())
         return;
     const bool inside = pointerWithin(PanelGeometry::hitMargin);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <QMetaObject>
+
 class ActiveWindowInfo;
 class KeyboardLock;
 class KeyboardState;
@@ -41,8 +43,14 @@ public:
     };
 
     PointerController(Targets models, const NotchPlacement& placement, Scheduler& scheduler, Inputs inputs);
+    ~PointerController();
+    PointerController(const PointerController&) = delete;
+    PointerController& operator=(const PointerController&) = delete;
 
-    // Follows the pointer and the keyboard and starts the two polls.
+    // Follows the pointer and the keyboard and starts the full-screen poll.
+    // The pointer poll and following the pointer everywhere run only while
+    // the pointer is within the hit area or the card is open: away from the
+    // closed notch, the notch's own window reports the pointer entering it.
     void followPointer();
 
     void pointerMoved();
@@ -55,14 +63,20 @@ public:
 
     bool capsLock() const { return m_capsLock; }
     bool takesMouse() const { return m_takesMouse; }
+    bool isPolling() const { return m_poll.isPending(); }
 
-    // The panel's click-through switch: called after every pointer decision.
+    // Called after every pointer decision with whether the pointer is within
+    // the hit area, where the panel takes pointer events; the panel keeps its
+    // input area on the hit area either way.
     std::function<void(bool takesMouse)> setTakesMouse;
     // Asked for fresh events each time the pointer opens the notch.
     std::function<void()> refreshCalendar;
 
 private:
     bool pointerWithin(double margin) const;
+    void decide();
+    // Starts or stops the pointer poll and following the pointer everywhere.
+    void watch();
     void openIfStillInside();
     void closeIfStillOutside();
 
@@ -78,4 +92,6 @@ private:
     TaskHandle m_fullScreenPoll;
     bool m_capsLock;
     bool m_takesMouse = false;
+    bool m_following = false;
+    QMetaObject::Connection m_openWatch;
 };

@@ -4,6 +4,39 @@
 
 #include <cmath>
 
+#include <QInputDevice>
+#include <QWheelEvent>
+
+ScrollSample scrollSampleOf(const QWheelEvent& event, bool naturalScrolling) {
+    ScrollSample sample;
+    const QPoint pixels = event.pixelDelta();
+    const QInputDevice* device = event.device();
+    sample.precise = !pixels.isNull() || (device && device->type() == QInputDevice::DeviceType::TouchPad);
+    sample.momentum = event.phase() == Qt::ScrollMomentum;
+    switch (event.phase()) {
+    case Qt::NoScrollPhase:
+        sample.phase = ScrollSample::Phase::none;
+        break;
+    case Qt::ScrollBegin:
+        sample.phase = ScrollSample::Phase::began;
+        break;
+    case Qt::ScrollUpdate:
+    case Qt::ScrollMomentum:
+        sample.phase = ScrollSample::Phase::changed;
+        break;
+    case Qt::ScrollEnd:
+        sample.phase = ScrollSample::Phase::ended;
+        break;
+    }
+    // Pixel deltas are points already; a wheel's eighths of a degree count 15 a notch.
+    const QPointF delta = pixels.isNull() ? QPointF(event.angleDelta()) / 8.0 : QPointF(pixels);
+    sample.deltaX = delta.x();
+    sample.deltaY = delta.y();
+    // Where the platform does report the inversion, the device setting says the same thing again.
+    sample.inverted = event.inverted() || naturalScrolling;
+    return sample;
+}
+
 void SwipeDetector::begin() {
     m_swipeX = 0;
     m_swipeDone = false;

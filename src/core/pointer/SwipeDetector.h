@@ -5,6 +5,7 @@
 #include <functional>
 
 class NotchState;
+class QWheelEvent;
 
 // One scroll event as the swipe detector needs it.
 struct ScrollSample {
@@ -27,6 +28,11 @@ struct ScrollSample {
     // Natural scrolling: the deltas follow the fingers.
     bool inverted = false;
 };
+
+// A wheel event as the swipe detector reads it. A device set up for natural
+// scrolling inverts its deltas even where the event does not say so (X11):
+// `naturalScrolling` is what the device's settings say.
+ScrollSample scrollSampleOf(const QWheelEvent& event, bool naturalScrolling);
 
 // Turns a horizontal two-finger swipe over the notch into one next or previous
 // song per gesture.

@@ -1,38 +1,42 @@
 #pragma once
 
 #include "platform/PointerSource.h"
+#include "platform/linux/X11EventConnection.h"
 
 #include <cstdint>
 
-#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QTimer>
 
-struct xcb_connection_t;
-
-// The global pointer on X11: XInput2 raw motion and button events on the root
-// window say that the pointer moved or pressed, whichever client's window it is over; the position
-// itself comes from Qt. Moves are reported at most about sixty times a second,
-// the last one of a burst always. The X server makes no raw events for
-// synthetic input (XTest: xdotool, remote desktops), so the caller's poll is
-// what notices those. The poll's question goes over a connection of our own:
-// on Qt's connection every answer also wakes Qt's event reader thread, which
-// made the resting poll the costliest thing the program did while idle.
-class XcbPointerSource final : public PointerSource, private QAbstractNativeEventFilter {
+// The global pointer on X11. While following everywhere, XInput2 raw motion
+// and button events on the root window say that the pointer moved or pressed,
+// whichever client's window it is over. They come over a connection of our
+// own, selected only while asked for: every move anywhere on the desktop
+// wakes whoever selects them, and on Qt's connection Qt's event reader thread
+// too. Moves are reported at most about sixty times a second, the last one of
+// a burst always. The X server makes raw events for real devices and XTest
+// input, but none for a warped pointer (xdotool mousemove): the caller's poll
+// is what notices those.
+//
+// The position is asked over a further connection: replies on the event
+// connection would be read outside its socket notifier and leave the events
+// read with them waiting.
+class XcbPointerSource final : public PointerSource {
 public:
     XcbPointerSource();
     ~XcbPointerSource() override;
 
     QPointF position() const override;
-    // False when the server has no XInput2; the caller's poll still works.
-    bool hasMotionEvents() const { return m_opcode != 0; }
+    void followEverywhere(bool follow) override;
 
 private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void handle(const xcb_generic_event_t& event);
     void report();
     void openQueryConnection();
 
-    int m_opcode = 0;
+    X11EventConnection m_events;
+    std::uint8_t m_opcode = 0;
+    bool m_following = false;
     xcb_connection_t* m_query = nullptr;
     std::uint32_t m_queryRoot = 0;
     QElapsedTimer m_lastReport;

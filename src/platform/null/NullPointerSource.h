@@ -12,4 +12,5 @@ public:
         const double far = std::numeric_limits<int>::min();
         return {far, far};
     }
+    void followEverywhere(bool) override {}
 };

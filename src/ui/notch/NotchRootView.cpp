@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QWindow>
 
 namespace {
 
@@ -117,6 +119,9 @@ void NotchRootView::sync() {
     if (openChanged) {
         m_shownOpen = state.isOpen();
         startTransition();
+        // A frame drawn now would show the shape as it already is: the
+        // spring's first step is drawn at once instead, a frame sooner.
+        m_animator.advance(SpringAnimator::frameSeconds);
     }
     if (!m_animator.isMoving())
         updateClosedMask();
@@ -324,6 +329,11 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
 }
 
 void NotchRootView::mousePressEvent(QMouseEvent* event) {
+    if (m_transition && m_state.isOpen() && openRect().contains(event->position())) {
+        event->accept();
+        pressWhileOpening(*event);
+        return;
+    }
     m_pressInside =
         event->button() == Qt::LeftButton && !m_state.isOpen() && shapeContains(event->position());
     if (!m_pressInside) {
@@ -331,6 +341,22 @@ void NotchRootView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
+}
+
+void NotchRootView::pressWhileOpening(const QMouseEvent& event) {
+    // While the card springs open only its picture shows, and the press would
+    // end here. Someone who reaches for a button wants the card now: it takes
+    // its place at once, and the press goes again to the window, which hands
+    // it, and the release after it, to whatever is under the pointer now. It
+    // goes at once: the release may be queued behind it already.
+    finishAnimations();
+    QWindow* target = window()->windowHandle();
+    if (!target)
+        return;
+    const QPointF at = mapTo(window(), event.position());
+    QMouseEvent again(QEvent::MouseButtonPress, at, at, event.globalPosition(), event.button(),
+                      event.buttons(), event.modifiers(), event.pointingDevice());
+    QCoreApplication::sendEvent(target, &again);
 }
 
 void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {

@@ -67,6 +67,7 @@ private:
     enum Channel { bodyWidth, bodyHeight, ear, bottom, shadow, openness, channelCount };
 
     void sync();
+    void pressWhileOpening(const QMouseEvent& event);
     void stepped();
     void settled();
     void startTransition();

@@ -9,7 +9,6 @@ namespace {
 // Long frames (a busy main thread, a suspended session) must not turn into a
 // jump; the spring simply runs a little slower then.
 constexpr double longestFrame = 0.05;
-constexpr int frameMilliseconds = 16;
 
 // The exact motion of a unit mass on the spring over `time`, from displacement
 // `offset` and `speed`. Exact rather than stepped, so the curve does not depend
@@ -53,7 +52,7 @@ void move(double& offset, double& speed, const Spring& spring, double time) {
 SpringAnimator::SpringAnimator(int channels, QObject* parent)
     : QObject(parent), m_channels(static_cast<std::size_t>(channels)) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(frameMilliseconds);
+    m_timer.setInterval(static_cast<int>(std::lround(frameSeconds * 1000)));
     connect(&m_timer, &QTimer::timeout, this, &SpringAnimator::frame);
 }
 

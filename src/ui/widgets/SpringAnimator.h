@@ -39,6 +39,9 @@ public:
     // it with the real time between frames; tests call it directly.
     void advance(double seconds);
 
+    // The time between frames while anything moves.
+    static constexpr double frameSeconds = 0.016;
+
     // Below these a channel counts as at rest and snaps to its target.
     static constexpr double restDistance = 0.001;
     static constexpr double restSpeed = 0.01;

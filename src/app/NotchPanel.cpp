@@ -81,8 +81,13 @@ void NotchPanel::applyBounding() {
     // window is cut exactly; with one the outline keeps its anti-aliased edge.
     // Either way nothing outside the shape is part of the window, which is what
     // compositors draw shadows around and what Wayland gets to see.
+    // With a compositor the window also reaches over its input area, where it
+    // is transparent: a press on the card while it springs open lands on the
+    // card's place rather than falling through to the window below.
     const QRegion region = regionOf(m_outline, devicePixelRatioOfWindow());
-    m_windowSystem.setBounding(nativeWindow(), isTranslucent() ? grownBy(region, softEdge) : region);
+    m_windowSystem.setBounding(
+        nativeWindow(),
+        isTranslucent() ? grownBy(region, softEdge).united(m_appliedInput.value_or(QRegion())) : region);
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
@@ -109,6 +114,8 @@ void NotchPanel::applyInput() {
         return;
     m_appliedInput = region;
     m_windowSystem.setInput(nativeWindow(), region);
+    if (isTranslucent())
+        applyBounding();
 }
 
 QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {

@@ -188,10 +188,14 @@ TEST_F(PanelOnXvfbTest, WithACompositorClicksStillPassOutsideTheShape) {
     options.environment = {{"DISPLAY", xvfb.display()}};
     ASSERT_TRUE(compositor.start(xcompmgr, {}, options));
     expectTopCentreAndClickThrough();
-    // With a compositor the window is cut to the shape too, two pixels wider on
-    // each side so its soft edge survives.
+    // With a compositor the window is cut to the notch's hit area (the shape
+    // three pixels wider on each side, rounded out to whole pixels, which also
+    // keeps its soft edge).
     const xcb_window_t window = findPanelOnce().value_or(WindowInfo{}).window;
-    EXPECT_TRUE(eventually([&] { return boundingWidth(window) == 185 + 4; })) << boundingWidth(window);
+    EXPECT_TRUE(eventually([&] {
+        const int width = boundingWidth(window);
+        return width >= 185 + 6 && width <= 185 + 8;
+    })) << boundingWidth(window);
 }
 
 TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsLock) {

@@ -1,3 +1,4 @@
+// The entry point of the test programs that need a Qt event loop but no display.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

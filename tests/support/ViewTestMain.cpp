@@ -1,3 +1,4 @@
+// The entry point of the view test programs: widgets with the program's fonts.
 #include "ui/widgets/Fonts.h"
 
 #include <QApplication>

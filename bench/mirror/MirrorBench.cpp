@@ -11,9 +11,10 @@
 #include "core/mirror/MirrorModel.h"
 #include "platform/fake/GeneratedCamera.h"
 #include "ui/mirror/MirrorTab.h"
-#include "ui/widgets/Fonts.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,13 +130,3 @@ BENCHMARK(bareWidget)
     ->Iterations(300);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Fonts::load();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,17 +1,12 @@
 // The music card's buttons and progress bar against the real bridge and a
 // fake MPRIS player on a private session bus, on real time.
+#include "BridgeSession.h"
 #include "DbusDaemon.h"
-#include "core/Models.h"
-#include "platform/fake/MemorySettingsStore.h"
-#include "platform/linux/QProcessStarter.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
 #include "ui/music/MediaControls.h"
 #include "ui/music/MusicCard.h"
 #include "ui/music/ProgressRow.h"
 #include "ui/widgets/ControlButton.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,27 +20,15 @@ TEST(MusicCardEndToEnd, ButtonsAndADragReachThePlayer) {
     ASSERT_TRUE(bus.start()) << bus.error();
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(bus.address()));
 
-    QProcess player;
-    QByteArray heard;
-    QObject::connect(&player, &QProcess::readyReadStandardOutput,
-                     [&] { heard += player.readAllStandardOutput(); });
-    player.start(QStringLiteral(TOBRIN_FAKE_PLAYER),
-                 {u"--name"_s, u"cardtest"_s, u"--title"_s, u"Lanterns on the Quay"_s, u"--artist"_s,
-                  u"The Lantern Choir"_s, u"--length"_s, u"200"_s, u"--position"_s, u"20"_s, u"--status"_s,
-                  u"Playing"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("ready "); }, 10000));
+    tobrin::test::FakePlayerProcess player;
+    ASSERT_TRUE(player.start({u"--name"_s, u"cardtest"_s, u"--title"_s, u"Lanterns on the Quay"_s,
+                              u"--artist"_s, u"The Lantern Choir"_s, u"--length"_s, u"200"_s, u"--position"_s,
+                              u"20"_s, u"--status"_s, u"Playing"_s}));
+    const QByteArray& heard = player.heard();
 
-    SystemClock clock;
-    QtScheduler scheduler;
-    MemorySettingsStore settings;
-    QProcessStarter processes;
-    Models models(ModelServices{.clock = clock,
-                                .scheduler = scheduler,
-                                .settings = settings,
-                                .processes = &processes,
-                                .resourcesDir = QStringLiteral(TOBRIN_BRIDGE_DIR),
-                                .version = u"1"_s});
-    MusicCard card(models.music, models.lyrics, models.state, clock);
+    tobrin::test::BridgeModels bridge;
+    Models& models = bridge.models;
+    MusicCard card(models.music, models.lyrics, models.state, bridge.clock);
     card.resize(384, 170);
     card.show();
     models.music.startBridge();
@@ -79,8 +62,7 @@ TEST(MusicCardEndToEnd, ButtonsAndADragReachThePlayer) {
     EXPECT_TRUE(seekLine.endsWith(" 100000000")) << seekLine.toStdString();
 
     models.music.stopBridge();
-    player.terminate();
-    player.waitForFinished(3000);
+    player.stop();
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 

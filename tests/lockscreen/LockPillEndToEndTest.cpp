@@ -1,13 +1,9 @@
 // The pill against real parts: fake-logind owning logind's name on a private
 // system bus, the song from the fake MPRIS player through the real bridge on
 // a private session bus, and the pill's real window and view.
+#include "BridgeSession.h"
 #include "DbusDaemon.h"
-#include "core/Models.h"
-#include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/LogindSessionEvents.h"
-#include "platform/linux/QProcessStarter.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
 #include "platform/null/NullWindowSystem.h"
 #include "ui/lockscreen/LockPillView.h"
 #include "ui/widgets/ControlButton.h"
@@ -47,14 +43,10 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
     ASSERT_TRUE(sessionBus.start()) << sessionBus.error();
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(sessionBus.address()));
 
-    QProcess player;
-    QByteArray heard;
-    QObject::connect(&player, &QProcess::readyReadStandardOutput,
-                     [&] { heard += player.readAllStandardOutput(); });
-    player.start(QStringLiteral(TOBRIN_FAKE_PLAYER),
-                 {u"--name"_s, u"pilltest"_s, u"--title"_s, u"Lanterns on the Quay"_s, u"--artist"_s,
-                  u"The Lantern Choir"_s, u"--length"_s, u"200"_s, u"--status"_s, u"Playing"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("ready "); }, 10000));
+    tobrin::test::FakePlayerProcess player;
+    ASSERT_TRUE(
+        player.start({u"--name"_s, u"pilltest"_s, u"--title"_s, u"Lanterns on the Quay"_s, u"--artist"_s,
+                      u"The Lantern Choir"_s, u"--length"_s, u"200"_s, u"--status"_s, u"Playing"_s}));
 
     const QString systemAddress = QString::fromStdString(systemBus.address());
     QProcess logind;
@@ -70,16 +62,8 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
     QDBusConnection impostor = QDBusConnection::connectToBus(systemAddress, u"pill-impostor"_s);
     ASSERT_TRUE(listener.isConnected() && impostor.isConnected());
 
-    SystemClock clock;
-    QtScheduler scheduler;
-    MemorySettingsStore settings;
-    QProcessStarter processes;
-    Models models(ModelServices{.clock = clock,
-                                .scheduler = scheduler,
-                                .settings = settings,
-                                .processes = &processes,
-                                .resourcesDir = QStringLiteral(TOBRIN_BRIDGE_DIR),
-                                .version = u"1"_s});
+    tobrin::test::BridgeModels bridge;
+    Models& models = bridge.models;
     models.music.startBridge();
     ASSERT_TRUE(QTest::qWaitFor([&] { return models.music.title() == u"Lanterns on the Quay"; }, 10000));
 
@@ -92,8 +76,8 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
         LockScreenPill pill(
             models.state, events, [] { return std::optional<QRectF>(QRectF(0, 0, 1600, 1000)); },
             [&]() -> std::unique_ptr<LockPillWindow> {
-                auto made = std::make_unique<LockPillPanel>(models.music, models.timer, models.state, clock,
-                                                            windowSystem);
+                auto made = std::make_unique<LockPillPanel>(models.music, models.timer, models.state,
+                                                            bridge.clock, windowSystem);
                 panel = made.get();
                 return made;
             });
@@ -129,8 +113,7 @@ TEST(LockPillEndToEnd, ShowsThePlayingSongWhileLockedAndOnlyLogindCanLock) {
     }
 
     models.music.stopBridge();
-    player.terminate();
-    player.waitForFinished(3000);
+    player.stop();
     logind.closeWriteChannel();
     logind.waitForFinished(3000);
     for (const QString& name : {u"pill-listener"_s, u"pill-impostor"_s})

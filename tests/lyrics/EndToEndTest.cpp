@@ -1,17 +1,12 @@
 // The whole lyrics path with real parts: a fake MPRIS player on a private bus,
 // the real bridge, the now-playing and lyrics models, a loopback LRCLIB and
 // the current-line view, all on real time.
+#include "BridgeSession.h"
 #include "DbusDaemon.h"
 #include "FakeLrclib.h"
-#include "core/Models.h"
 #include "core/launch/LaunchWiring.h"
-#include "platform/fake/MemorySettingsStore.h"
-#include "platform/linux/QProcessStarter.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
 #include "ui/lyrics/CurrentLyric.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,31 +32,16 @@ TEST(LyricsEndToEnd, CurrentLineFollowsAPlayingSong) {
     ASSERT_TRUE(bus.start()) << bus.error();
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(bus.address()));
 
-    QProcess player;
-    QByteArray playerOutput;
-    QObject::connect(&player, &QProcess::readyReadStandardOutput,
-                     [&] { playerOutput += player.readAllStandardOutput(); });
-    player.start(QStringLiteral(TOBRIN_FAKE_PLAYER),
-                 {u"--name"_s, u"lyricstest"_s, u"--title"_s, u"Song"_s, u"--artist"_s, u"Band"_s,
-                  u"--album"_s, u"LP"_s, u"--length"_s, u"120"_s, u"--position"_s, u"2"_s, u"--status"_s,
-                  u"Playing"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playerOutput.contains("ready "); }, 10000));
+    tobrin::test::FakePlayerProcess player;
+    ASSERT_TRUE(player.start({u"--name"_s, u"lyricstest"_s, u"--title"_s, u"Song"_s, u"--artist"_s, u"Band"_s,
+                              u"--album"_s, u"LP"_s, u"--length"_s, u"120"_s, u"--position"_s, u"2"_s,
+                              u"--status"_s, u"Playing"_s}));
 
     FakeLrclib server;
     server.tracks = {
         FakeLrclib::Track{1, u"Song"_s, u"Band"_s, u"LP"_s, 120, false, QJsonValue::Null, everySecond()}};
-    SystemClock clock;
-    QtScheduler scheduler;
-    MemorySettingsStore settings;
-    settings.values().insert(u"lyricsOn"_s, true);
-    QProcessStarter processes;
-    Models models(ModelServices{.clock = clock,
-                                .scheduler = scheduler,
-                                .settings = settings,
-                                .processes = &processes,
-                                .resourcesDir = QStringLiteral(TOBRIN_BRIDGE_DIR),
-                                .version = u"2.3"_s,
-                                .lyricsAddress = server.address()});
+    tobrin::test::BridgeModels bridge({{u"lyricsOn"_s, true}}, server.address(), u"2.3"_s);
+    Models& models = bridge.models;
     QObject context;
     const auto load = [&models] { LaunchWiring::loadLyrics(models.state, models.music, models.lyrics); };
     models.music.onIdentityChange = load;
@@ -91,8 +71,7 @@ TEST(LyricsEndToEnd, CurrentLineFollowsAPlayingSong) {
     EXPECT_EQ(line.text(), u"♪"_s);
 
     models.music.stopBridge();
-    player.terminate();
-    player.waitForFinished(3000);
+    player.stop();
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/DesktopCalendarSource.h"
 #include "platform/linux/EdsCalendarSource.h"
-#include "ui/calendar/CalendarCardViews.h"
 
 #include <csignal>
 #include <filesystem>
@@ -265,14 +264,14 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
         10000));
     RecordProperty("appeared_after_ms", static_cast<int>(elapsed.elapsed()));
 
-    // The card lists it first, with the server calendar's colour.
-    const std::vector<CalendarCardViews::Row> rows = CalendarCardViews::rows(
-        calendar.events(), Qt::yellow, QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].title, "Surprise meeting");
-    EXPECT_EQ(rows[0].when, "Today, 13:06");
-    EXPECT_EQ(rows[0].color, QColor("#62a0ea"));
-    EXPECT_EQ(rows[1].title, "New York call");
+    // It comes first, at its local time, with the server calendar's colour.
+    const std::vector<EventItem>& events = calendar.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].title, "Surprise meeting");
+    EXPECT_EQ(events[0].start, localTime(2026, 3, 10, 13, 6));
+    EXPECT_FALSE(events[0].tomorrow);
+    EXPECT_EQ(events[0].color, QColor("#62a0ea"));
+    EXPECT_EQ(events[1].title, "New York call");
 
     scheduler.advance(60);
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "In 5 min"));

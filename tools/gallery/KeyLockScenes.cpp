@@ -1,5 +1,6 @@
 #include "KeyLockScenes.h"
 
+#include "PictureScenes.h"
 #include "core/keylock/KeyboardLock.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
@@ -62,15 +63,10 @@ QImage cleanTab(const std::function<void(Lab&)>& setUp) {
     return draw(view, QSize(600, 170), QColor(140, 152, 186), 20);
 }
 
-struct Scene {
-    const char* name;
-    std::function<QImage()> render;
-};
-
 } // namespace
 
 int writeKeyLockScenes(const QDir& out, const QStringList& wanted) {
-    const std::vector<Scene> scenes{
+    const std::vector<PictureScene> scenes{
         {"cover-locked", [] { return cover([](Lab& lab) { lab.lockWithPresses(1); }); }},
         {"cover-unfocused",
          [] {
@@ -90,17 +86,5 @@ int writeKeyLockScenes(const QDir& out, const QStringList& wanted) {
              });
          }},
     };
-    int written = 0;
-    for (const Scene& scene : scenes) {
-        const QString name = QString::fromLatin1(scene.name);
-        if (!wanted.isEmpty() && !wanted.contains(name))
-            continue;
-        const QString path = out.filePath(name + QStringLiteral(".png"));
-        if (!scene.render().save(path)) {
-            std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
-            return -1;
-        }
-        ++written;
-    }
-    return written;
+    return writePictureScenes(scenes, out, wanted);
 }

@@ -1,5 +1,6 @@
 #include "StatsScenes.h"
 
+#include "PictureScenes.h"
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/SystemStats.h"
 #include "platform/fake/ManualScheduler.h"
@@ -61,15 +62,10 @@ QImage statsTab(std::optional<BatteryReading> battery) {
     return image;
 }
 
-struct Scene {
-    const char* name;
-    std::function<QImage()> render;
-};
-
 } // namespace
 
 int writeStatsScenes(const QDir& out, const QStringList& wanted) {
-    const std::vector<Scene> scenes{
+    const std::vector<PictureScene> scenes{
         {"stats-laptop",
          [] {
              return statsTab(BatteryReading{18, 100, false, false});
@@ -80,17 +76,5 @@ int writeStatsScenes(const QDir& out, const QStringList& wanted) {
          }},
         {"stats-desktop", [] { return statsTab(std::nullopt); }},
     };
-    int written = 0;
-    for (const Scene& scene : scenes) {
-        const QString name = QString::fromLatin1(scene.name);
-        if (!wanted.isEmpty() && !wanted.contains(name))
-            continue;
-        const QString path = out.filePath(name + QStringLiteral(".png"));
-        if (!scene.render().save(path)) {
-            std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
-            return -1;
-        }
-        ++written;
-    }
-    return written;
+    return writePictureScenes(scenes, out, wanted);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "DbusDaemon.h"
 
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tobrin::bridge::test {
 
@@ -76,5 +80,29 @@ Environment germanLocale();
 
 std::string readFile(const std::string& path);
 std::string decodeBase64(const std::string& text);
+
+// A private session bus for each test, fake players on it and the bridge's
+// settings to reach it.
+class BusFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bus.start()) << m_bus.error(); }
+
+    std::unique_ptr<FakePlayerRun> startPlayer(const std::string& suffix,
+                                               const std::vector<std::string>& arguments = {}) {
+        auto player = std::make_unique<FakePlayerRun>();
+        EXPECT_TRUE(player->start(m_bus.address(), suffix, arguments)) << "fake player " << suffix;
+        return player;
+    }
+
+    BridgeRun::Settings settings(const std::string& tick = {}, Environment environment = {}) const {
+        BridgeRun::Settings settings;
+        settings.busAddress = m_bus.address();
+        settings.tick = tick;
+        settings.environment = std::move(environment);
+        return settings;
+    }
+
+    tobrin::test::DbusDaemon m_bus;
+};
 
 } // namespace tobrin::bridge::test

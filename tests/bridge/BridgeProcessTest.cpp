@@ -37,26 +37,7 @@ bool exitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-class BridgeTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_bus.start()) << m_bus.error(); }
-
-    std::unique_ptr<FakePlayerRun> startPlayer(const std::string& suffix,
-                                               const std::vector<std::string>& arguments = {}) {
-        auto player = std::make_unique<FakePlayerRun>();
-        EXPECT_TRUE(player->start(m_bus.address(), suffix, arguments)) << "fake player " << suffix;
-        return player;
-    }
-
-    BridgeRun::Settings settings(const std::string& tick = {}) const {
-        BridgeRun::Settings settings;
-        settings.busAddress = m_bus.address();
-        settings.tick = tick;
-        return settings;
-    }
-
-    tobrin::test::DbusDaemon m_bus;
-};
+using BridgeTest = BusFixture;
 
 TEST_F(BridgeTest, RecordCarriesThePlayingPlayersFields) {
     auto player = startPlayer("demo", {"--title", "Song", "--artist", "Ann;Bob", "--album", "Album",

@@ -32,27 +32,7 @@ std::string repeated(const std::string& unit, size_t count) {
     return out;
 }
 
-class HostilePlayer : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_bus.start()) << m_bus.error(); }
-
-    std::unique_ptr<FakePlayerRun> startPlayer(const std::string& suffix,
-                                               const std::vector<std::string>& arguments = {}) {
-        auto player = std::make_unique<FakePlayerRun>();
-        EXPECT_TRUE(player->start(m_bus.address(), suffix, arguments)) << "fake player " << suffix;
-        return player;
-    }
-
-    BridgeRun::Settings settings(const std::string& tick = {}, Environment environment = {}) const {
-        BridgeRun::Settings settings;
-        settings.busAddress = m_bus.address();
-        settings.tick = tick;
-        settings.environment = std::move(environment);
-        return settings;
-    }
-
-    tobrin::test::DbusDaemon m_bus;
-};
+using HostilePlayer = BusFixture;
 
 TEST_F(HostilePlayer, EndlessTextsAreCutAtWholeCharacters) {
     auto player = startPlayer("texts");

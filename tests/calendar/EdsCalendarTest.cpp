@@ -78,36 +78,15 @@ public:
                   "[Data Source]\nDisplayName=Tobrin test\nEnabled=true\nParent=local-stub\n\n"
                   "[Calendar]\nBackendName=local\nColor=#62a0ea\nSelected=true\n");
         writeFile(root + "/data/evolution/calendar/" + calendarUid + "/calendar.ics", calendarText());
-        writeFile(root + "/bus.conf", QByteArray::fromStdString(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + root + R"(</listen>
-  <servicedir>/usr/share/dbus-1/services</servicedir>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)"));
-        ChildProcess::Options options;
-        options.captureError = false;
-        options.input = ChildProcess::Input::Null;
         // Activated services take the daemon's environment, so it gets the temporary homes.
+        tobrin::test::DbusDaemon::Options options;
+        options.activateInstalledServices = true;
+        options.addressWait = std::chrono::milliseconds(10000);
         for (const auto& [name, value] : m_environment)
             options.environment.emplace_back(name, value);
-        if (!m_daemon.start(
-                "/usr/bin/dbus-daemon",
-                {"--config-file=" + root + "/bus.conf", "--print-address=1", "--nofork", "--nopidfile"},
-                options))
+        if (!m_daemon.start(options))
             return false;
-        const auto address = m_daemon.readLine(std::chrono::milliseconds(10000));
-        if (!address || address->empty())
-            return false;
-        m_bus = takeSessionBus(*address);
+        m_bus = takeSessionBus(m_daemon.address());
         return m_bus != nullptr;
     }
 
@@ -193,7 +172,7 @@ private:
 
     TemporaryFolder m_folder;
     std::vector<std::pair<std::string, std::string>> m_environment;
-    ChildProcess m_daemon;
+    tobrin::test::DbusDaemon m_daemon;
     GDBusConnection* m_bus = nullptr;
 };
 

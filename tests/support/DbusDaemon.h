@@ -3,7 +3,11 @@
 #include "ChildProcess.h"
 #include "TemporaryFolder.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tobrin::test {
 
@@ -16,8 +20,18 @@ public:
     DbusDaemon(const DbusDaemon&) = delete;
     DbusDaemon& operator=(const DbusDaemon&) = delete;
 
-    // Starts the daemon and waits (up to 5 seconds) for its address.
-    bool start();
+    struct Options {
+        // Lets the bus start the services installed on the machine when asked for
+        // their names (the calendar data server, for one).
+        bool activateInstalledServices = false;
+        // The daemon's environment, which the services it starts inherit.
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        std::chrono::milliseconds addressWait{5000};
+    };
+
+    // Starts the daemon and waits for its address.
+    bool start() { return start(Options{}); }
+    bool start(const Options& options);
     void stop();
 
     // What to put in DBUS_SESSION_BUS_ADDRESS.

@@ -9,7 +9,7 @@
 // What the tab adds is the frame's way to the screen: it is wrapped, not
 // copied, so the one copy is the paint itself.
 #include "core/mirror/MirrorModel.h"
-#include "platform/fake/GeneratedCamera.h"
+#include "platform/linux/GeneratedCamera.h"
 #include "ui/mirror/MirrorTab.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "ui/mirror/MirrorTab.h"
 
 #include "core/Models.h"
-#include "platform/fake/GeneratedCamera.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
+#include "platform/linux/GeneratedCamera.h"
 #include "platform/linux/QtCamera.h"
 #include "platform/linux/VideoSinkFrames.h"
 #include "ui/open/OpenCard.h"

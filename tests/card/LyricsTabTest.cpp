@@ -148,6 +148,42 @@ TEST_F(LyricsTabTest, TimedLinesFollowTheSongAndAClickSeeks) {
     EXPECT_FALSE(view.isTicking()) << "no tick off screen";
 }
 
+// A view keeps what it measured and drew of each row while the row stays the
+// same; after line changes, a new colour and a new width it must still look
+// exactly as a view made at that moment.
+TEST_F(LyricsTabTest, FollowedLinesDrawAsAFreshView) {
+    ASSERT_TRUE(song(u"Harbour Lights"_s));
+    SyncedLyrics followed(models->lyrics, models->music, clock);
+    followed.resize(420, 170);
+    followed.show();
+    const auto settle = [&](int line) {
+        followed.tick();
+        EXPECT_EQ(followed.index(), line);
+        return QTest::qWaitFor([&] { return followed.offset() == followed.centringOffset(line); }, 3000);
+    };
+    clock.advance(20);
+    ASSERT_TRUE(settle(9));
+    followed.resize(300, 170);
+    followed.setTint(Qt::cyan);
+    followed.resize(420, 170);
+    // Skipping a line changes only the colour of the one skipped, then only
+    // the tint of the current one changes.
+    clock.advance(4);
+    ASSERT_TRUE(settle(11));
+    followed.setTint(Qt::magenta);
+
+    SyncedLyrics fresh(models->lyrics, models->music, clock);
+    fresh.setTint(Qt::magenta);
+    fresh.resize(420, 170);
+    fresh.show();
+    ASSERT_EQ(fresh.index(), 11);
+    ASSERT_EQ(fresh.rows().size(), followed.rows().size());
+    for (std::size_t i = 0; i < fresh.rows().size(); ++i)
+        EXPECT_EQ(fresh.rows()[i].rect, followed.rows()[i].rect) << "row " << i;
+    EXPECT_EQ(fresh.offset(), followed.offset());
+    EXPECT_EQ(fresh.grab().toImage(), followed.grab().toImage());
+}
+
 TEST_F(LyricsTabTest, RightSideFollowsTheSettingTheSongAndTheResult) {
     LyricsTab tab(models->music, models->lyrics, models->state, clock);
     tab.resize(600, 170);

@@ -14,31 +14,64 @@
 namespace {
 
 constexpr int textFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+// Room above and below a row's picture for glyphs that reach past its line.
+constexpr double pictureMargin = 4;
+
+// Where a length lands on the device's pixel grid.
+double snapped(double length, double ratio) {
+    return std::round(length * ratio) / ratio;
+}
+
+// Black where the rows show fully, clear at the very top and bottom: the top
+// and bottom fifths fade out, so rows slide in and out softly.
+QImage fadeMask(QSize size, double ratio) {
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    QPainter painter(&mask);
+    const double height = size.height() / ratio;
+    QLinearGradient fade(0, 0, 0, height);
+    fade.setColorAt(0, Qt::transparent);
+    fade.setColorAt(0.22, Qt::black);
+    fade.setColorAt(0.78, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    painter.fillRect(QRectF(0, 0, size.width() / ratio, height), fade);
+    return mask;
+}
 
 } // namespace
 
 LyricsScroll::LyricsScroll(QWidget* parent) : QWidget(parent) {
     m_scroll.setDuration(LyricsViews::scrollMilliseconds);
     m_scroll.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_offset = value.toDouble();
-        update();
-    });
+    connect(&m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOffset(value.toDouble()); });
 }
 
 void LyricsScroll::setRows(std::vector<Row> rows, double padding, double spacing) {
     const double width = std::max(1, this->width());
+    std::vector<QImage> pictures(rows.size());
     double y = padding;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             y += spacing;
-        const QRectF bounds =
-            QFontMetricsF(rows[i].font).boundingRect(QRectF(0, 0, width, 1e6), textFlags, rows[i].text);
-        rows[i].rect = QRectF(0, y, width, std::ceil(bounds.height()));
-        y += rows[i].rect.height();
+        Row& row = rows[i];
+        const Row* before = i < m_rows.size() ? &m_rows[i] : nullptr;
+        const bool sameShape =
+            before && before->rect.width() == width && before->font == row.font && before->text == row.text;
+        const double height = sameShape
+                                  ? before->rect.height()
+                                  : std::ceil(QFontMetricsF(row.font)
+                                                  .boundingRect(QRectF(0, 0, width, 1e6), textFlags, row.text)
+                                                  .height());
+        if (sameShape && before->color == row.color)
+            pictures[i] = std::move(m_pictures[i]);
+        row.rect = QRectF(0, y, width, height);
+        y += height;
     }
     m_contentHeight = y + padding;
     m_rows = std::move(rows);
+    m_pictures = std::move(pictures);
     m_offset = clampedOffset(m_offset);
     update();
 }
@@ -58,8 +91,7 @@ void LyricsScroll::scrollTo(double offset, bool animated) {
     const double target = clampedOffset(offset);
     m_scroll.stop();
     if (!animated || !isVisible() || std::abs(target - m_offset) < 0.5) {
-        m_offset = target;
-        update();
+        setOffset(target);
         return;
     }
     m_scroll.setStartValue(m_offset);
@@ -80,39 +112,76 @@ void LyricsScroll::wheelEvent(QWheelEvent* event) {
     const QPoint pixels = event->pixelDelta();
     const double delta = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * 40;
     m_scroll.stop();
-    m_offset = clampedOffset(m_offset - delta);
-    update();
+    setOffset(clampedOffset(m_offset - delta));
     event->accept();
+}
+
+void LyricsScroll::setOffset(double offset) {
+    const double ratio = devicePixelRatioF();
+    const bool moves = snapped(offset, ratio) != snapped(m_offset, ratio);
+    m_offset = offset;
+    // The rows are drawn on whole pixels: a step smaller than one shows nothing new.
+    if (moves)
+        update();
+}
+
+void LyricsScroll::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    for (QImage& picture : m_pictures)
+        picture = QImage();
+    m_layer = QImage();
+    m_fade = QImage();
+}
+
+const QImage& LyricsScroll::picture(std::size_t row) {
+    QImage& picture = m_pictures[row];
+    const double ratio = devicePixelRatioF();
+    if (!picture.isNull() && picture.devicePixelRatio() == ratio)
+        return picture;
+    const Row& shown = m_rows[row];
+    const QSizeF size(shown.rect.width(), shown.rect.height() + 2 * pictureMargin);
+    picture = QImage(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(shown.font);
+    painter.setPen(shown.color);
+    painter.drawText(QRectF(0, pictureMargin, shown.rect.width(), shown.rect.height()), textFlags,
+                     shown.text);
+    return picture;
 }
 
 void LyricsScroll::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
-    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+    const QSize pixels = size() * ratio;
+    if (m_layer.size() != pixels || m_layer.devicePixelRatio() != ratio) {
+        m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+        m_fade = fadeMask(pixels, ratio);
+    }
+    m_layer.fill(Qt::transparent);
     {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(0, -m_offset);
-        const QRectF visible(0, m_offset, width(), height());
-        for (const Row& row : m_rows) {
-            if (!row.rect.intersects(visible))
+        QPainter painter(&m_layer);
+        const double offset = snapped(m_offset, ratio);
+        const QRectF visible(0, offset, width(), height());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const QRectF& rect = m_rows[i].rect;
+            if (!rect.intersects(visible)) {
+                m_pictures[i] = QImage();
                 continue;
-            painter.setFont(row.font);
-            painter.setPen(row.color);
-            painter.drawText(row.rect, textFlags, row.text);
+            }
+            painter.drawImage(QPointF(rect.left(), snapped(rect.top() - pictureMargin, ratio) - offset),
+                              picture(i));
         }
-        // The top and bottom fifths fade out, so rows slide in and out softly.
-        painter.resetTransform();
+        // Only the faded bands change anything; the middle is fully shown.
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient fade(0, 0, 0, height());
-        fade.setColorAt(0, Qt::transparent);
-        fade.setColorAt(0.22, Qt::black);
-        fade.setColorAt(0.78, Qt::black);
-        fade.setColorAt(1, Qt::transparent);
-        painter.fillRect(rect(), fade);
+        const double band = std::min(std::ceil(height() * 0.22), std::floor(height() / 2.0));
+        for (const QRectF& edge : {QRectF(0, 0, width(), band), QRectF(0, height() - band, width(), band)})
+            painter.drawImage(edge, m_fade, QRectF(edge.topLeft() * ratio, edge.size() * ratio));
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, layer);
+    painter.drawImage(0, 0, m_layer);
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -35,16 +36,28 @@ public:
 
 protected:
     // Rows stack downwards from `padding` with `spacing` between them; each
-    // wraps within the width.
+    // wraps within the width. A row whose text, font and width are as before
+    // keeps its measured height, and its picture too if its colour is as
+    // before, so restyling a few rows of a long list costs only those rows.
     void setRows(std::vector<Row> rows, double padding, double spacing);
     void scrollTo(double offset, bool animated);
     double clampedOffset(double offset) const;
 
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void setOffset(double offset);
+    const QImage& picture(std::size_t row);
+
     std::vector<Row> m_rows;
+    // Each row on screen drawn once, and redrawn only when it changes; rows
+    // that scroll out of sight let theirs go.
+    std::vector<QImage> m_pictures;
+    // The rows are drawn here and faded at the edges before the whole goes on screen.
+    QImage m_layer;
+    QImage m_fade;
     double m_contentHeight = 0;
     double m_offset = 0;
     QVariantAnimation m_scroll;

@@ -16,8 +16,8 @@ ClosedFacts factsWith(std::optional<Peek> peek, Live live = {}) {
     facts.live = live;
     facts.accent = accent;
     facts.tint = tint;
-    facts.title = QStringLiteral("Midnight City");
-    facts.artist = QStringLiteral("M83");
+    facts.title = QStringLiteral("Paper Lanterns");
+    facts.artist = QStringLiteral("Quay Lights");
     facts.focusLabel = QStringLiteral("Focus, round 2");
     return facts;
 }
@@ -191,8 +191,8 @@ TEST(ClosedLayoutTest, RowBelowFollowsThePeekTable) {
          RowText{QStringLiteral("1.4.2"), true, white, false}},
         {"track",
          Peek::track(),
-         {QStringLiteral("Midnight City"), true, white, false},
-         RowText{QStringLiteral("M83"), false, dim, false}},
+         {QStringLiteral("Paper Lanterns"), true, white, false},
+         RowText{QStringLiteral("Quay Lights"), false, dim, false}},
         {"timer done",
          Peek::timerDone(),
          {QStringLiteral("Timer finished"), true, white, false},

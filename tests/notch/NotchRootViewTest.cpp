@@ -116,7 +116,7 @@ TEST_F(NotchRootViewTest, AnExpiredTrackPeekFadesUnderTheShrinkingRow) {
     ASSERT_GT(outline().height(), 50) << "the row is still shrinking";
     EXPECT_GT(textInRow(), 0) << "the title fades with the row instead of vanishing at once";
     ASSERT_TRUE(root.closedView().leavingRow());
-    EXPECT_EQ(root.closedView().leavingRow()->first.text, QStringLiteral("Midnight City"));
+    EXPECT_EQ(root.closedView().leavingRow()->first.text, QStringLiteral("Paper Lanterns"));
     EXPECT_EQ(pixelsOutsideOutline(), 0);
 
     root.finishAnimations();

@@ -31,10 +31,10 @@ struct ViewFixture : testing::Test, FakeKeyLockPlatform {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         cover.save(&buffer, "PNG");
-        const QJsonObject record{{"title", "Midnight City"},
-                                 {"artist", "M83"},
+        const QJsonObject record{{"title", "Paper Lanterns"},
+                                 {"artist", "Quay Lights"},
                                  {"playing", playing ? 1 : 0},
-                                 {"artKey", "Midnight City|M83"},
+                                 {"artKey", "Paper Lanterns|Quay Lights"},
                                  {"art", QString::fromLatin1(png.toBase64())}};
         QSignalSpy applied(&models.music, &NowPlaying::positionChanged);
         models.music.receive(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');

@@ -84,7 +84,7 @@ void NotchPanel::applyBounding() {
     // With a compositor the window also reaches over its input area, where it
     // is transparent: a press on the card while it springs open lands on the
     // card's place rather than falling through to the window below.
-    const QRegion region = regionOf(m_outline, devicePixelRatioOfWindow());
+    const QRegion region = regionOfOutline(m_outline, devicePixelRatioOfWindow());
     m_windowSystem.setBounding(
         nativeWindow(),
         isTranslucent() ? grownBy(region, softEdge).united(m_appliedInput.value_or(QRegion())) : region);
@@ -116,14 +116,6 @@ void NotchPanel::applyInput() {
     m_windowSystem.setInput(nativeWindow(), region);
     if (isTranslucent())
         applyBounding();
-}
-
-QRegion NotchPanel::regionOf(const QPainterPath& outline, double devicePixelRatio) {
-    if (outline.isEmpty())
-        return {};
-    QTransform scale;
-    scale.scale(devicePixelRatio, devicePixelRatio);
-    return QRegion(scale.map(outline).toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
 QRegion NotchPanel::grownBy(const QRegion& region, int pixels) {

@@ -41,9 +41,6 @@ public:
     void setInputArea(const std::optional<QRectF>& area);
     bool isTranslucent() const;
 
-    // The outline as whole device pixels; a pixel belongs to it when the
-    // outline covers its centre.
-    static QRegion regionOf(const QPainterPath& outline, double devicePixelRatio);
     // The region grown by whole pixels on every side, for the anti-aliased
     // pixels just outside the outline.
     static QRegion grownBy(const QRegion& region, int pixels);

@@ -4,7 +4,9 @@
 #include <functional>
 #include <optional>
 
+#include <QPainterPath>
 #include <QRegion>
+#include <QTransform>
 
 // What the window system does for the notch's own window. Window managers
 // leave that window alone (each of them framed, moved or hid a managed one in
@@ -33,3 +35,14 @@ public:
     // Called on the main thread when a compositing manager starts or stops.
     std::function<void()> onCompositingChange;
 };
+
+// A drawn outline, in the window's logical coordinates, as the device-pixel
+// region the calls above take: a pixel belongs to it when the outline covers
+// its centre. An empty outline is an empty region.
+inline QRegion regionOfOutline(const QPainterPath& outline, double devicePixelRatio) {
+    if (outline.isEmpty())
+        return {};
+    QTransform scale;
+    scale.scale(devicePixelRatio, devicePixelRatio);
+    return QRegion(scale.map(outline).toFillPolygon().toPolygon(), Qt::WindingFill);
+}

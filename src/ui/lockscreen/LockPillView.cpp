@@ -304,10 +304,7 @@ void LockPillPanel::applyShape() {
                                                                            : LockPillView::chipRadius;
     if (!glass.isEmpty())
         path.addRoundedRect(glass, radius, radius);
-    QTransform scale;
-    scale.scale(ratio, ratio);
-    const QRegion region =
-        path.isEmpty() ? QRegion() : QRegion(scale.map(path).toFillPolygon().toPolygon(), Qt::WindingFill);
+    const QRegion region = regionOfOutline(path, ratio);
     // Only the glass takes clicks; elsewhere they reach whatever is below.
     m_windowSystem.setInput(id, region);
     // Without a compositor every clear pixel would show black: the window is

@@ -2,13 +2,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,28 +18,24 @@ namespace tobrin::test {
 
 namespace {
 
-constexpr int firstNumber = 90;
-constexpr int lastNumber = 400;
-
-bool exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
-}
-
-std::string socketPath(int number) {
-    return "/tmp/.X11-unix/X" + std::to_string(number);
-}
-
-bool accepts(int number) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socketPath(number);
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return connected;
+// Reads what Xvfb writes to its display descriptor, up to the newline, until the deadline.
+std::string readDisplayLine(int fd, std::chrono::steady_clock::time_point deadline) {
+    std::string line;
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return {};
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, int(left.count())) <= 0)
+            return {};
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return {};
+        line.append(buffer, std::size_t(got));
+    }
+    return line.substr(0, line.find('\n'));
 }
 
 } // namespace
@@ -48,20 +46,19 @@ XvfbServer::~XvfbServer() {
 
 bool XvfbServer::start(const Options& options) {
     stop();
-    // Each number is only tried when nothing claims it; another test process may
-    // still win the race for it, and then Xvfb exits at once and the next one is tried.
-    for (int number = firstNumber; number <= lastNumber; ++number) {
-        if (exists("/tmp/.X" + std::to_string(number) + "-lock") || exists(socketPath(number)))
-            continue;
-        if (startOn(number, options))
-            return true;
-    }
-    return false;
-}
-
-bool XvfbServer::startOn(int number, const Options& options) {
+    // Xvfb picks a free display itself and writes its number to the descriptor
+    // once it accepts clients. Choosing a number here and then starting the
+    // server races with other test processes: the loser's server exits, but the
+    // winner's socket answers in the meantime, and two tests end up sharing one
+    // display (and each other's clicks).
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    const int readEnd = pipeFds[0];
+    const int writeEnd = pipeFds[1];
     std::vector<std::string> arguments = {"Xvfb",
-                                          ":" + std::to_string(number),
+                                          "-displayfd",
+                                          std::to_string(writeEnd),
                                           "-nolisten",
                                           "tcp",
                                           "-screen",
@@ -77,8 +74,11 @@ bool XvfbServer::startOn(int number, const Options& options) {
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
+        close(readEnd);
+        close(writeEnd);
         return false;
+    }
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
@@ -87,25 +87,26 @@ bool XvfbServer::startOn(int number, const Options& options) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        // The one descriptor Xvfb is meant to keep.
+        fcntl(writeEnd, F_SETFD, 0);
         execvp("Xvfb", argv.data());
         _exit(127);
     }
+    close(writeEnd);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return false;
-        if (accepts(number)) {
-            m_pid = pid;
-            m_number = number;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string line =
+        readDisplayLine(readEnd, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    close(readEnd);
+    char* end = nullptr;
+    const long number = line.empty() ? -1 : std::strtol(line.c_str(), &end, 10);
+    if (number < 0 || end == line.c_str()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return false;
+    m_pid = pid;
+    m_number = int(number);
+    return true;
 }
 
 void XvfbServer::stop() {

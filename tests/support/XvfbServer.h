@@ -36,8 +36,6 @@ public:
     int number() const { return m_number; }
 
 private:
-    bool startOn(int number, const Options& options);
-
     pid_t m_pid = -1;
     int m_number = -1;
 };

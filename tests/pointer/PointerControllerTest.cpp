@@ -133,6 +133,16 @@ TEST_F(PointerControllerTest, ACardHeldOpenClosesOnAPressOutsideItOnly) {
     pointer.press();
     EXPECT_FALSE(isOpen()) << "a press outside, even within the keep-open margin";
 
+    // Once the pointer has been on a held card, leaving it closes it as a hovered one.
+    models->state.open(Tab::lyrics);
+    models->state.setHeldOpen(true);
+    pointer.moveTo({756, 200});
+    scheduler.advance(5);
+    pointer.moveTo(farAway);
+    EXPECT_FALSE(models->state.heldOpen());
+    scheduler.advance(PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen()) << "the pointer came and went";
+
     // A card the pointer opened closes by the pointer leaving, not by a press.
     openByHover();
     pointer.placeQuietly(belowCard(5));

@@ -93,5 +93,6 @@ private:
     bool m_capsLock;
     bool m_takesMouse = false;
     bool m_following = false;
+    bool m_visitedHeldCard = false;
     QMetaObject::Connection m_openWatch;
 };

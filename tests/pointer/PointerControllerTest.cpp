@@ -97,6 +97,19 @@ TEST_F(PointerControllerTest, LeavingTheOpenCardClosesItAfterTheDelay) {
     EXPECT_FALSE(isOpen()) << "away for 0.29 s";
 }
 
+TEST_F(PointerControllerTest, ADragThatLeavesTheCardKeepsItOpenUntilTheButtonComesUp) {
+    bool held = false;
+    controller->buttonHeld = [&held] { return held; };
+    openByHover();
+    held = true;
+    pointer.moveTo(farAway);
+    scheduler.advance(3);
+    EXPECT_TRUE(isOpen()) << "the button is still down";
+    held = false;
+    scheduler.advance(PointerController::pollInterval + PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen()) << "released away from the card";
+}
+
 TEST_F(PointerControllerTest, MovesWhileClosingKeepTheFirstDeadline) {
     openByHover();
     pointer.moveTo(belowCard(20));

@@ -113,6 +113,9 @@ void PointerController::pressed() {
 void PointerController::closeIfStillOutside() {
     if (m_models.state.pinned() || pointerWithin(PanelGeometry::keepOpenMargin))
         return;
+    // The poll decides again once the button is up.
+    if (buttonHeld && buttonHeld())
+        return;
     m_models.state.close();
 }
 

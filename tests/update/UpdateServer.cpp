@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,6 +63,11 @@ std::string UpdateServer::lastUserAgent(const std::string& path) {
     return m_userAgents[path];
 }
 
+long long UpdateServer::endlessBytesSent() {
+    const std::lock_guard lock(m_mutex);
+    return m_endlessBytes;
+}
+
 void UpdateServer::serve(int connection) {
     const std::string request = readRequestHead(connection);
     const size_t pathStart = request.find(' ') + 1;
@@ -74,6 +80,11 @@ void UpdateServer::serve(int connection) {
         m_userAgents[path] = headerValue(request, "user-agent");
         if (const auto found = m_routes.find(path); found != m_routes.end())
             route = found->second;
+    }
+
+    if (route.mode == Route::Mode::endlessChunked) {
+        serveEndless(connection, route);
+        return;
     }
 
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
@@ -92,6 +103,7 @@ void UpdateServer::serve(int connection) {
         sendAll(connection, head + route.body.substr(0, route.body.size() / 2));
         break;
     case Route::Mode::neverAnswer:
+    case Route::Mode::endlessChunked:
         break;
     }
     if (route.mode == Route::Mode::stopHalfway || route.mode == Route::Mode::neverAnswer) {
@@ -101,4 +113,27 @@ void UpdateServer::serve(int connection) {
         shutdown(connection, SHUT_WR);
         waitForPeerToLeave(connection);
     }
+}
+
+void UpdateServer::serveEndless(int connection, const Route& route) {
+    constexpr long long limit = 512LL << 20;
+    const auto chunk = [](const std::string& data) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+        return size + data + "\r\n";
+    };
+    if (!sendAll(connection, "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
+                                 "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+        return;
+    long long sent = 0;
+    if (!route.body.empty() && sendAll(connection, chunk(route.body)))
+        sent += static_cast<long long>(route.body.size());
+    const std::string filler = chunk(std::string(64 * 1024, 'x'));
+    while (sent < limit && sendAll(connection, filler))
+        sent += 64 * 1024;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_endlessBytes += sent;
+    }
+    shutdown(connection, SHUT_RDWR);
 }

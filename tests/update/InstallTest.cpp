@@ -130,7 +130,7 @@ TEST_F(InstallTest, TheSwapWaitsForTheProgramAndPutsTheOldCopyBackWhenTheNewOneC
                             QString::fromStdString(sandbox.bundleDir()));
     ASSERT_TRUE(files.prepareStaging());
     ASSERT_TRUE(files.saveArchive(QByteArray::fromStdString(archive)));
-    ASSERT_TRUE(files.unpackArchive());
+    ASSERT_TRUE(files.unpackArchive(QByteArray::fromStdString(archive)));
     ASSERT_TRUE(files.startSwap(oldCopy.pid()));
     const auto bundleBefore = snapshotTree(sandbox.bundleDir());
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtHttpGetter network;
     SodiumSignatureCheck signatures;
-    BundleUpdateFiles files(BundleUpdateFiles::standardStagingDir(bundle.identifier), bundle.bundleDir);
+    BundleUpdateFiles files(BundleUpdateFiles::standardStagingDir(bundle.bundleDir), bundle.bundleDir);
     QtBackgroundTasks tasks;
     Updater updater(Updater::Config::standard(bundle, installation), {network, signatures, files, tasks},
                     settings, scheduler);

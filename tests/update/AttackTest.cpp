@@ -160,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      .bytes());
                    },
                    unpacked, true},
+        AttackCase{"linkToTheBundlesParentThenALinkThroughIt",
+                   [](UpdateSandbox& s) {
+                       s.publish(ArchiveBuilder()
+                                     .bundle(goodManifest, "#!/bin/sh\n")
+                                     .symlink("Tobrin/lib/up", "../..")
+                                     .symlink("Tobrin/share/outside", "../lib/up/secret.txt")
+                                     .bytes());
+                   },
+                   unpacked, true},
+        AttackCase{"hardLinkCarryingDataOverTheBridge",
+                   [](UpdateSandbox& s) {
+                       s.publish(
+                           ArchiveBuilder(ArchiveBuilder::Format::handWrittenPax)
+                               .bundle(goodManifest, "#!/bin/sh\n")
+                               .hardlink("Tobrin/lib/tobrin/copy.pl", "Tobrin/lib/tobrin/nowplaying.pl", 4096)
+                               .bytes());
+                   },
+                   unpacked, true},
         AttackCase{"mainProgramLinkedOutsideTheBundle",
                    [](UpdateSandbox& s) {
                        s.publish(ArchiveBuilder()
@@ -205,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"feedTooLarge",
                    [](UpdateSandbox& s) {
                        s.server.route("/update.json", {200, std::string(3 << 20, ' ')});
+                   },
+                   reach},
+        AttackCase{"feedWithoutALengthThatNeverEnds",
+                   [](UpdateSandbox& s) {
+                       s.server.route("/update.json", {200, "{\"version\": \"", Mode::endlessChunked});
                    },
                    reach},
         AttackCase{"feedServerStopsHalfway",

@@ -13,16 +13,20 @@ using Outcome = HttpGetter::Reply::Outcome;
 // as the bytes arrive: neither the time-out nor the end of the reply may be
 // what stops it, or the program holds whatever arrived until then.
 TEST(QtHttpGetter, AnEndlessChunkedReplyIsCutAtItsCapAsTheBytesArrive) {
+    using Mode = UpdateServer::Route::Mode;
     struct Case {
         const char* name;
         qint64 cap;
+        Mode mode;
     };
-    const Case cases[] = {{"feed", qint64(1) << 20}, {"archive", qint64(16) << 20}};
+    const Case cases[] = {{"feed", qint64(1) << 20, Mode::endlessChunked},
+                          {"archive", qint64(16) << 20, Mode::endlessChunked},
+                          {"compressed blocks that hold nothing", qint64(1) << 20, Mode::endlessEmptyGzip}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UpdateServer server;
         ASSERT_TRUE(server.isListening());
-        server.route("/endless", {200, "{\"version\": \"", UpdateServer::Route::Mode::endlessChunked});
+        server.route("/endless", {200, "{\"version\": \"", c.mode});
         QtHttpGetter network;
         const HttpGetter::Reply reply =
             network.get({.url = QUrl(QString::fromStdString(server.url("/endless"))),

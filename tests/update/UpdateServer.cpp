@@ -82,7 +82,7 @@ void UpdateServer::serve(int connection) {
             route = found->second;
     }
 
-    if (route.mode == Route::Mode::endlessChunked) {
+    if (route.mode == Route::Mode::endlessChunked || route.mode == Route::Mode::endlessEmptyGzip) {
         serveEndless(connection, route);
         return;
     }
@@ -104,6 +104,7 @@ void UpdateServer::serve(int connection) {
         break;
     case Route::Mode::neverAnswer:
     case Route::Mode::endlessChunked:
+    case Route::Mode::endlessEmptyGzip:
         break;
     }
     if (route.mode == Route::Mode::stopHalfway || route.mode == Route::Mode::neverAnswer) {
@@ -122,15 +123,22 @@ void UpdateServer::serveEndless(int connection, const Route& route) {
         std::snprintf(size, sizeof size, "%zx\r\n", data.size());
         return size + data + "\r\n";
     };
+    const bool gzip = route.mode == Route::Mode::endlessEmptyGzip;
     if (!sendAll(connection, "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
-                                 "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+                                 "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n" +
+                                 (gzip ? "Content-Encoding: gzip\r\n" : "") + "\r\n"))
         return;
     long long sent = 0;
-    if (!route.body.empty() && sendAll(connection, chunk(route.body)))
-        sent += static_cast<long long>(route.body.size());
-    const std::string filler = chunk(std::string(64 * 1024, 'x'));
+    const std::string body = gzip ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) : route.body;
+    if (!body.empty() && sendAll(connection, chunk(body)))
+        sent += static_cast<long long>(body.size());
+    std::string piece;
+    while (piece.size() < 64 * 1024)
+        piece += gzip ? std::string("\x00\x00\x00\xff\xff", 5) : std::string(1024, 'x');
+    piece.resize(64 * 1024 - (gzip ? 64 * 1024 % 5 : 0));
+    const std::string filler = chunk(piece);
     while (sent < limit && sendAll(connection, filler))
-        sent += 64 * 1024;
+        sent += static_cast<long long>(piece.size());
     {
         const std::lock_guard lock(m_mutex);
         m_endlessBytes += sent;

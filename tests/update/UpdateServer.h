@@ -22,6 +22,9 @@ public:
             // long as the client reads (a client that never stops is cut off
             // at 512 MB, so a failing test still ends).
             endlessChunked,
+            // The same as gzip whose blocks hold nothing: bytes keep coming,
+            // content never does.
+            endlessEmptyGzip,
         };
         Route() = default;
         Route(int status, std::string body, Mode mode = Mode::whole, std::string location = {})

@@ -76,6 +76,10 @@ HttpGetter::Reply QtHttpGetter::get(const Request& request) {
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
     if (!request.userAgent.isEmpty())
         networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    // Asked for compression, Qt unpacks the reply itself and only the unpacked
+    // bytes would count against the cap, so compressed blocks that hold
+    // nothing could arrive for ever. Archives come compressed already.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
 
     QEventLoop loop;
     if (!enter(&loop))

@@ -161,7 +161,10 @@ bool BundleUpdateFiles::startSwap(qint64 processId) {
                                 path(parkedName),
                                 candidate->executable,
                                 running->executable};
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, QStringLiteral("/"));
+    if (QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, QStringLiteral("/")))
+        return true;
+    attempt.remove();
+    return false;
 }
 
 std::optional<UpdateFiles::InstallAttempt> BundleUpdateFiles::takeInstallAttempt() {

@@ -121,6 +121,11 @@ std::optional<qint64> declaredBytes(const ReaderSource& source, const Limits& li
 }
 
 class Unpacker {
+    struct PlacedFile {
+        QByteArray path;
+        qint64 size = 0;
+    };
+
 public:
     Unpacker(const QByteArray& root, const Limits& limits) : m_root(root), m_limits(limits) {}
 
@@ -138,6 +143,18 @@ public:
             if (outcome != Outcome::unpacked)
                 return outcome;
         }
+    }
+
+    // Every file has the size the archive gave it, so none was cut short
+    // without a word on the way.
+    bool filesAreComplete() const {
+        for (const PlacedFile& file : m_files) {
+            struct stat info {};
+            if (lstat(file.path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                info.st_size != file.size)
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -219,20 +236,6 @@ private:
         return Outcome::unpacked;
     }
 
-public:
-    // Every file has the size the archive gave it, so none was cut short
-    // without a word on the way.
-    bool filesAreComplete() const {
-        for (const PlacedFile& file : m_files) {
-            struct stat info {};
-            if (lstat(file.path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-                info.st_size != file.size)
-                return false;
-        }
-        return true;
-    }
-
-private:
     Outcome copyData(archive* reader, archive* writer, qint64& end) {
         for (;;) {
             const void* block = nullptr;
@@ -253,11 +256,6 @@ private:
             end = std::max(end, qint64(offset) + qint64(size));
         }
     }
-
-    struct PlacedFile {
-        QByteArray path;
-        qint64 size = 0;
-    };
 
     QByteArray m_root;
     Limits m_limits;

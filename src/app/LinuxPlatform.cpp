@@ -155,7 +155,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->network = std::make_unique<QtHttpGetter>();
     services->signatures = std::make_unique<SodiumSignatureCheck>();
     services->updateFiles = std::make_unique<BundleUpdateFiles>(
-        BundleUpdateFiles::standardStagingDir(services->bundle.identifier), services->bundle.bundleDir);
+        BundleUpdateFiles::standardStagingDir(services->bundle.bundleDir), services->bundle.bundleDir);
     services->backgroundTasks = std::make_unique<QtBackgroundTasks>();
     services->camera = std::make_unique<QtCamera>();
     return services;

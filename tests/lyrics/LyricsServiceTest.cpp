@@ -359,13 +359,24 @@ TEST_F(LyricsService, OversizedRepliesAreCutOffAndCountAsNoAnswer) {
     struct Case {
         const char* name;
         FakeLrclib::Response response;
+        bool chunked = false;
+        QByteArray filler = {};
     };
+    const QByteArray gzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
     const std::vector<Case> cases = {
         {"a length past the limit", {200, huge, {{"Content-Type", "application/json"}}, false}},
         {"no length and no end", {200, "{\"syncedLyrics\":\"", {}, true}},
+        {"chunked without an end", {200, "{\"syncedLyrics\":\"", {}, true}, true},
+        // Empty compressed blocks: the bytes keep coming, text never does.
+        {"compressed to nothing without an end",
+         {200, gzipHeader, {{"Content-Encoding", "gzip"}}, true},
+         false,
+         QByteArray("\x00\x00\x00\xff\xff", 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        server.chunkEndless = c.chunked;
+        server.endlessFiller = c.filler;
         server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]found by search"_s)};
         server.requests.clear();
         server.intercept = [&c](const FakeLrclib::Request& request) -> std::optional<FakeLrclib::Response> {

@@ -192,6 +192,10 @@ void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Rep
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Asked for compression, Qt unpacks the reply itself and only the unpacked text counts
+    // against the cap: a reply of compressed blocks that hold nothing arrives for ever without
+    // a byte of it counting. Lyrics are a few kilobytes, so the bytes on the wire are the text.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_session->get(request);
     if (const auto running = m_running.find(query.key); running != m_running.end())
         running->reply = reply;

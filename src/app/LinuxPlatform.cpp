@@ -45,10 +45,24 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 PlatformServices::PlatformServices() = default;
 PlatformServices::~PlatformServices() = default;
 
 namespace LinuxPlatform {
+
+bool hasDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
+        return true;
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    return reached;
+}
 
 namespace {
 

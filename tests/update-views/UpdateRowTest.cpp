@@ -106,6 +106,8 @@ TEST_F(UpdaterTest, ACopyThatCannotUpdateSaysWhyAndOffersNothing) {
     row.resize(640, 40);
     EXPECT_FALSE(row.button()->isEnabled());
     EXPECT_FALSE(row.automaticSwitch()->isEnabled());
+    EXPECT_FALSE(row.automaticSwitch()->isChecked())
+        << "a copy that never updates itself shows the switch off";
     EXPECT_EQ(row.statusLabel()->toolTip(),
               QStringLiteral("Updates for this copy come from your package manager."));
 }

@@ -149,8 +149,11 @@ void NotchState::close() {
     m_isOpen = false;
     setHeldOpen(false);
     emit isOpenChanged(false);
-    if (!rememberTab() || m_tab == Tab::settings)
-        setTab(Tab::home);
+    // Remembering the tab remembers the settings page too, so the card reopens
+    // exactly where the user left it.
+    if (rememberTab())
+        return;
+    setTab(Tab::home);
     setSettingsPage(QStringLiteral("Notch"));
 }
 

@@ -109,7 +109,8 @@ void UpdateRow::setAccent(const QColor& accent) {
 
 void UpdateRow::sync() {
     const Updater::Availability availability = m_updater.availability();
-    m_switch->setChecked(m_updater.isAutomatic());
+    // The stored choice stays as it is; a copy that cannot update itself shows it off.
+    m_switch->setChecked(UpdateRowViews::switchEnabled(availability) && m_updater.isAutomatic());
     m_switch->setEnabled(UpdateRowViews::switchEnabled(availability));
     m_button->setText(UpdateRowViews::buttonTitle(m_updater.readyVersion()));
     m_button->setEnabled(UpdateRowViews::buttonEnabled(availability, m_updater.isBusy()));

@@ -76,6 +76,14 @@ void NotchShell::build() {
             m_panel->acceptFocus(false);
     });
     m_panel->onEscape = [this] { m_models.state.close(); };
+    // Hidden over a full-screen program; back for the card and the peeks that matter.
+    const auto showOrHide = [this] {
+        outlineChanged();
+        updateInputArea();
+    };
+    connect(&m_models.state, &NotchState::quietChanged, this, showOrHide);
+    connect(&m_models.state, &NotchState::peekChanged, this, showOrHide);
+    connect(&m_models.state, &NotchState::isOpenChanged, this, showOrHide);
     connect(&m_models.state, &NotchState::heldOpenChanged, this, &NotchShell::holdFocus);
 }
 
@@ -127,8 +135,13 @@ void NotchShell::hostTabs(OpenView& card) {
     connect(&battery, &BatteryMonitor::hasBatteryChanged, &card, followBattery);
 }
 
+bool NotchShell::hidden() const {
+    const NotchState& state = m_models.state;
+    return PanelGeometry::notchHidden(state.quiet(), state.isOpen(), state.peek().has_value());
+}
+
 void NotchShell::outlineChanged() {
-    m_panel->setOutline(m_currentOutline());
+    m_panel->setOutline(hidden() ? QPainterPath() : m_currentOutline());
     // The shape changed under the pointer: click-through and hover follow at once.
     m_pointer->pointerMoved();
 }
@@ -137,6 +150,10 @@ void NotchShell::updateInputArea() {
     // The hit area takes pointer events whether or not the pointer is in it
     // yet: that is how the X server tells us the pointer entered it, with no
     // need to follow the pointer anywhere else.
+    if (hidden()) {
+        m_panel->setInputArea(std::nullopt);
+        return;
+    }
     const QRectF area = PanelGeometry::grown(m_placement->shapeRect(), PanelGeometry::hitMargin);
     m_panel->setInputArea(area.translated(-QPointF(m_panel->geometry().topLeft())));
 }

@@ -48,6 +48,7 @@ private:
     // the battery.
     void hostTabs(OpenView& card);
     void outlineChanged();
+    bool hidden() const;
     void updateInputArea();
     void watchScreen(QScreen* screen);
     void placeSoon();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,6 +218,39 @@ TEST_F(PanelOnXvfbTest, WithoutCompositorTheWindowIsCutToTheShapeAndFollowsCapsL
         << widest;
     EXPECT_LE(widest, 289 + 8) << "a spring may overshoot a little, never far";
     EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }, 5s)) << "the peek ends";
+}
+
+TEST_F(PanelOnXvfbTest, OverAFullScreenWindowTheNotchIsHiddenAndLetsClicksThrough) {
+    const WindowInfo panel = waitForPanel();
+    ASSERT_NE(panel.window, 0u);
+    ASSERT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }))
+        << boundingWidth(panel.window);
+
+    // The window manager's word for it: the active window is in full-screen state.
+    const auto atom = [this](const char* name) {
+        XcbReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::strlen(name), name), nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    const xcb_window_t player = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, player, root, 0, 0, 1512, 982, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, player, state, XCB_ATOM_ATOM, 32, 1, &fullScreen);
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &player);
+    xcb_flush(x);
+    EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 0; })) << boundingWidth(panel.window);
+    xdotool({"mousemove", "756", "10", "click", "1"});
+    EXPECT_EQ(nextClickBelow(), std::make_pair(756, 10)) << "a click where the notch was reaches the program";
+
+    // Out of full screen, the notch is back (the pointer moved off it first, so it does not open).
+    xdotool({"mousemove", "200", "600"});
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, player, state, XCB_ATOM_ATOM, 32, 0, nullptr);
+    xcb_flush(x);
+    EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }))
+        << boundingWidth(panel.window);
 }
 
 TEST_F(PanelOnXvfbTest, AChangedScreenMovesThePanel) {

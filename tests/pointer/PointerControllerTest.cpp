@@ -283,27 +283,34 @@ TEST_F(PointerControllerTest, CapsLockWithThePeekTurnedOffIsOnlyRemembered) {
 }
 
 TEST_F(PointerControllerTest, FullScreenWindowMakesTheNotchQuiet) {
-    windows.fullScreen = true;
-    scheduler.advance(1.49);
-    EXPECT_FALSE(models->state.quiet());
-    scheduler.advance(0.01);
-    EXPECT_TRUE(models->state.quiet()) << "within 1.5 s";
+    windows.setFullScreen(true);
+    EXPECT_TRUE(models->state.quiet()) << "as the window manager says so";
 
-    windows.fullScreen = false;
-    scheduler.advance(1.5);
+    windows.setFullScreen(false);
     EXPECT_FALSE(models->state.quiet());
 
-    windows.fullScreen = true;
-    scheduler.advance(1.5);
+    windows.setFullScreen(true);
     ASSERT_TRUE(models->state.quiet());
     models->state.setQuietFullScreen(false);
-    scheduler.advance(1.5);
     EXPECT_FALSE(models->state.quiet()) << "the setting turned off while in full screen";
+    models->state.setQuietFullScreen(true);
+    EXPECT_TRUE(models->state.quiet()) << "and on again";
+
+    // Nothing is polled: with no event, an hour changes nothing.
+    windows.fullScreen = false;
+    scheduler.advance(3600);
+    EXPECT_TRUE(models->state.quiet());
+}
+
+TEST_F(PointerControllerTest, AFullScreenWindowAtStartIsQuietAtOnce) {
+    controller.reset();
+    windows.fullScreen = true;
+    createController();
+    EXPECT_TRUE(models->state.quiet());
 }
 
 TEST_F(PointerControllerTest, QuietDropsTheCapsLockPeek) {
-    windows.fullScreen = true;
-    scheduler.advance(1.5);
+    windows.setFullScreen(true);
     keyboard.setCapsLock(true);
     EXPECT_FALSE(models->state.peek().has_value());
 }

@@ -79,4 +79,8 @@ QRectF grown(const QRectF& rect, double margin) {
     return rect.adjusted(-margin, -margin, margin, margin);
 }
 
+bool notchHidden(bool quiet, bool open, bool peekShowing) {
+    return quiet && !open && !peekShowing;
+}
+
 } // namespace PanelGeometry

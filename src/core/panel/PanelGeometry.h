@@ -55,4 +55,9 @@ QRectF panelFrame(const QRectF& screenFrame);
 QRectF shapeRect(const QRectF& screenFrame, double top, QSizeF size, double ear);
 QRectF grown(const QRectF& rect, double margin);
 
+// Over a full-screen program (the notch quiet) there is no notch to continue:
+// nothing is drawn and nothing takes the pointer, except while the card is open
+// or a peek that still shows when quiet is up.
+bool notchHidden(bool quiet, bool open, bool peekShowing);
+
 } // namespace PanelGeometry

@@ -18,6 +18,8 @@ PointerController::PointerController(Targets models, const NotchPlacement& place
 
 PointerController::~PointerController() {
     QObject::disconnect(m_openWatch);
+    QObject::disconnect(m_quietWatch);
+    m_inputs.windows.onChange = nullptr;
 }
 
 void PointerController::followPointer() {
@@ -28,7 +30,11 @@ void PointerController::followPointer() {
         m_visitedHeldCard = false;
         watch();
     });
-    m_fullScreenPoll = m_scheduler.every(fullScreenPollInterval, [this] { checkFullScreen(); });
+    // The window manager's properties say when full screen begins and ends: no poll.
+    m_inputs.windows.onChange = [this] { checkFullScreen(); };
+    m_quietWatch =
+        QObject::connect(&m_models.state, &NotchState::quietFullScreenChanged, [this] { checkFullScreen(); });
+    checkFullScreen();
     watch();
 }
 

@@ -24,7 +24,6 @@ public:
     static constexpr double openDelay = 0.09;
     static constexpr double closeDelay = 0.28;
     static constexpr double pollInterval = 0.3;
-    static constexpr double fullScreenPollInterval = 1.5;
     static constexpr double capsLockPeekSeconds = 1.8;
 
     struct Inputs {
@@ -92,10 +91,10 @@ private:
     TaskHandle m_openWork;
     TaskHandle m_closeWork;
     TaskHandle m_poll;
-    TaskHandle m_fullScreenPoll;
     bool m_capsLock;
     bool m_takesMouse = false;
     bool m_following = false;
     bool m_visitedHeldCard = false;
     QMetaObject::Connection m_openWatch;
+    QMetaObject::Connection m_quietWatch;
 };

@@ -5,5 +5,10 @@
 class FakeActiveWindowInfo final : public ActiveWindowInfo {
 public:
     bool isFullScreen() const override { return fullScreen; }
+    void setFullScreen(bool on) {
+        fullScreen = on;
+        if (onChange)
+            onChange();
+    }
     bool fullScreen = false;
 };

@@ -101,9 +101,14 @@ bool EwmhActiveWindowInfo::nativeEventFilter(const QByteArray& eventType, void* 
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
     auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+    const bool before = m_isFullScreen;
     if (notify->window == m_root && notify->atom == m_activeAtom)
         readActiveWindow();
     else if (notify->window == m_activeWindow && notify->atom == m_stateAtom)
         readState();
+    else
+        return false;
+    if (m_isFullScreen != before && onChange)
+        onChange();
     return false;
 }

@@ -8,6 +8,11 @@ set(TOBRIN_PACKAGE_CONTACT "The Tobrin developers <developers@tobrin.app>" CACHE
 
 configure_file(${PROJECT_SOURCE_DIR}/data/manifest.json.in ${PROJECT_BINARY_DIR}/bundle/manifest.json @ONLY)
 
+# Tobrin is free software under the GNU GPL, version 3 or later: the machine-readable
+# copyright file goes where Debian packages keep theirs, in the .deb and the bundle alike.
+configure_file(${PROJECT_SOURCE_DIR}/data/copyright.in ${PROJECT_BINARY_DIR}/data/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
+
 # scripts/package.sh builds the programs and icons it packs; without this, cpack would
 # first build every test and benchmark too.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)

@@ -480,10 +480,29 @@ int Bridge::onDisconnected(sd_bus_message*, void*, sd_bus_error*) {
 
 int Bridge::onTick(sd_event_source* source, uint64_t, void* userdata) {
     auto* bridge = static_cast<Bridge*>(userdata);
+    // The tick corrects a playing song's position. With nothing playing the
+    // players announce every change themselves, so the bridge sleeps until one
+    // starts playing (refresh() wakes the tick again then).
+    const Player* player = bridge->currentPlayer();
+    if (bridge->m_ready && (!player || !player->isPlaying())) {
+        sd_event_source_set_enabled(source, SD_EVENT_OFF);
+        return 0;
+    }
     sd_event_source_set_time_relative(source, bridge->m_tickInterval);
     sd_event_source_set_enabled(source, SD_EVENT_ONESHOT);
     bridge->refresh();
     return 0;
+}
+
+void Bridge::wakeTick() {
+    int enabled = SD_EVENT_OFF;
+    if (!m_tickSource || sd_event_source_get_enabled(m_tickSource, &enabled) < 0 || enabled != SD_EVENT_OFF)
+        return;
+    const Player* player = currentPlayer();
+    if (!player || !player->isPlaying())
+        return;
+    sd_event_source_set_time_relative(m_tickSource, m_tickInterval);
+    sd_event_source_set_enabled(m_tickSource, SD_EVENT_ONESHOT);
 }
 
 int Bridge::onReadyDeadline(sd_event_source*, uint64_t, void* userdata) {
@@ -506,6 +525,7 @@ void Bridge::becomeReady() {
 void Bridge::refresh() {
     if (!m_ready)
         return;
+    wakeTick();
     Player* player = currentPlayer();
     if (!player) {
         emitRecord(nullptr, 0, wallClockSeconds());

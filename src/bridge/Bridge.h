@@ -71,6 +71,8 @@ private:
 
     void becomeReady();
     void refresh();
+    // Starts the position tick again once a player plays.
+    void wakeTick();
     void readPosition(Player& player);
     void emitRecord(Player* player, double elapsedSeconds, double timestamp);
     // Artwork that has to be decoded or downloaded; empty while a download runs.

@@ -333,6 +333,26 @@ TEST_F(BridgeTest, RecordsFollowThePlayerThatPlays) {
     EXPECT_EQ((*empty)["app"], "");
 }
 
+TEST_F(BridgeTest, WithNothingPlayingTheBridgeIsSilentUntilSomethingChanges) {
+    auto player = startPlayer("quiet", {"--status", "Paused"});
+    BridgeRun bridge;
+    ASSERT_TRUE(bridge.start(settings("0.2")));
+    ASSERT_TRUE(bridge.waitForRecord(fromPlayer(player->busName())));
+    EXPECT_FALSE(bridge.nextRecord(1200ms)) << "no refresh while paused: six ticks' worth of silence";
+
+    ASSERT_TRUE(player->command("play"));
+    const auto playing = bridge.waitForRecord([](const Json& record) { return record["playing"] == 1; });
+    ASSERT_TRUE(playing) << "a change is written at once";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(bridge.nextRecord(1s)) << "playing, the tick corrects the position again";
+
+    ASSERT_TRUE(player->command("pause"));
+    ASSERT_TRUE(bridge.waitForRecord([](const Json& record) { return record["playing"] == 0; }));
+    // A tick already on its way may still write one record; then nothing.
+    bridge.nextRecord(300ms);
+    EXPECT_FALSE(bridge.nextRecord(1200ms));
+}
+
 TEST_F(BridgeTest, HungPlayerHoldsUpNothing) {
     auto stuck = startPlayer("stuck");
     auto lively = startPlayer("lively", {"--status", "Paused"});

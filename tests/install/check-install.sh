@@ -22,10 +22,12 @@ problem() {
 
 for file in bin/tobrin lib/tobrin/libtobrinnp.so lib/tobrin/nowplaying.pl \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-  "share/icons/hicolor/scalable/apps/$id.svg"; do
+  "share/icons/hicolor/scalable/apps/$id.svg" share/doc/tobrin/copyright; do
   [ -f "$prefix/$file" ] || problem "missing $file"
 done
 [ -x "$prefix/bin/tobrin" ] || problem "bin/tobrin is not executable"
+grep -q '^License: GPL-3+$' "$prefix/share/doc/tobrin/copyright" 2>/dev/null ||
+  problem "the copyright file does not name the GPL, version 3 or later"
 for size in 16 22 24 32 48 64 128 256 512; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
   if [ ! -f "$png" ]; then

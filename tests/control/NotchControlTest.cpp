@@ -5,11 +5,15 @@
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,7 +124,7 @@ TEST_F(NotchControlTest, BadArgumentsGetTheirReasonAndChangeNothing) {
         {"empty text", [&] { return control.showPeek({}, QStringLiteral(" \n\t "), 3); },
          "the text is empty"},
         {"over-long text", [&] { return control.showPeek({}, QString(201, u'x'), 3); },
-         "the text is 201 characters long; a peek shows at most 200"},
+         "the text is over 200 characters long; a peek shows at most 200"},
         {"broken text", [&] { return control.showPeek({}, surrogate, 3); }, "the text is not valid Unicode"},
         {"control characters", [&] { return control.showPeek({}, QStringLiteral("a\u001b[2Jb"), 3); },
          "the text contains control characters"},
@@ -172,6 +176,36 @@ TEST_F(NotchControlTest, AMessagePeekIsOneLineOfPlainTextUnderTheUsualRules) {
     EXPECT_FALSE(shown);
     models.state.close();
     EXPECT_FALSE(models.state.peek().has_value());
+}
+
+TEST_F(NotchControlTest, DirectionMarksAreDroppedFromAMessage) {
+    // Shown as sent, "invoice\u202efdp.exe" would read "invoiceexe.pdf".
+    EXPECT_FALSE(control.showPeek({}, QStringLiteral("invoice\u202efdp.exe \u2067x\u2069\u200f"), 3));
+    EXPECT_EQ(models.state.peek()->text, QStringLiteral("invoicefdp.exe x"));
+    EXPECT_EQ(control.showPeek({}, QStringLiteral("\u202e\u202c"), 3)->message,
+              QStringLiteral("the text is empty"));
+}
+
+// A script may send ten megabytes where a peek shows two hundred characters. Only the pages
+// that hold the first of them can be read here: looking any further ends the test.
+TEST_F(NotchControlTest, AHugeTextIsReadOnlyAsFarAsAPeekCanShow) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = 10 * 1024 * 1024;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* characters = static_cast<char16_t*>(memory);
+    std::fill(characters, characters + 2 * page / sizeof(char16_t), u'x');
+    ASSERT_EQ(mprotect(static_cast<char*>(memory) + 2 * page, size - 2 * page, PROT_NONE), 0);
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(characters),
+                                              static_cast<qsizetype>(size / sizeof(char16_t)));
+
+    const Snapshot before = snapshot();
+    const ControlResult result = control.showPeek({}, text, 3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->message,
+              QStringLiteral("the text is over 200 characters long; a peek shows at most 200"));
+    EXPECT_TRUE(snapshot() == before);
+    munmap(memory, size);
 }
 
 TEST_F(NotchControlTest, AFloodOfPeeksKeepsOnlyTheNewestAndOneExpiry) {

@@ -5,6 +5,7 @@
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
 #include "platform/Clock.h"
+#include "platform/OutsideText.h"
 
 #include <cmath>
 
@@ -28,31 +29,47 @@ ControlResult checkLength(const QString& what, double seconds, double shortest, 
     return std::nullopt;
 }
 
-bool isControlCharacter(char32_t c) {
+bool isControlCharacter(char16_t c) {
     return QChar::category(c) == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r';
 }
 
-// The text as the row shows it, on one line; or why it cannot be shown.
-std::optional<QString> peekText(const QString& text, ControlError* error) {
-    if (!text.isValidUtf16()) {
-        *error = invalid(QStringLiteral("the text is not valid Unicode"));
-        return std::nullopt;
-    }
-    for (const char32_t c : text.toUcs4()) {
-        if (isControlCharacter(c)) {
+// The text as the row shows it, on one line with its white space runs made single blanks and
+// direction marks dropped; or why it cannot be shown. A script may send megabytes: the text is
+// read once, in place, and only up to the first character past what a peek can show.
+std::optional<QString> peekText(QStringView text, ControlError* error) {
+    QString line;
+    line.reserve(NotchControl::longestText + 1);
+    bool blankPending = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSurrogate()) {
+            if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) {
+                *error = invalid(QStringLiteral("the text is not valid Unicode"));
+                return std::nullopt;
+            }
+        } else if (isControlCharacter(c.unicode())) {
             *error = invalid(QStringLiteral("the text contains control characters"));
+            return std::nullopt;
+        } else if (OutsideText::isDirectionControl(c.unicode())) {
+            continue;
+        } else if (c.isSpace()) {
+            blankPending = !line.isEmpty();
+            continue;
+        }
+        if (blankPending)
+            line += u' ';
+        blankPending = false;
+        line += c;
+        if (c.isHighSurrogate())
+            line += text[++i];
+        if (line.size() > NotchControl::longestText) {
+            *error = invalid(QStringLiteral("the text is over %1 characters long; a peek shows at most %1")
+                                 .arg(NotchControl::longestText));
             return std::nullopt;
         }
     }
-    const QString line = text.simplified();
     if (line.isEmpty()) {
         *error = invalid(QStringLiteral("the text is empty"));
-        return std::nullopt;
-    }
-    if (line.size() > NotchControl::longestText) {
-        *error = invalid(QStringLiteral("the text is %1 characters long; a peek shows at most %2")
-                             .arg(line.size())
-                             .arg(NotchControl::longestText));
         return std::nullopt;
     }
     return line;

@@ -10,6 +10,9 @@ namespace LinuxPlatform {
 // What the program knows about its own installation, from where it runs.
 BundleInfo bundle();
 
+// Readies the session and system bus connections before anything uses them.
+void prepareBuses();
+
 // Every service for this session: the X11 ones when Qt runs on an X server
 // (X11 or XWayland), null ones otherwise (offscreen, as in the tests), so no
 // service has to check for a missing X connection itself.

@@ -23,6 +23,7 @@ int runAction(int argc, char* argv[]) {
     });
     QCoreApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
+    LinuxPlatform::prepareBuses();
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);

@@ -23,7 +23,6 @@ int runAction(int argc, char* argv[]) {
     });
     QCoreApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
-    LinuxPlatform::prepareBuses();
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
@@ -39,6 +38,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
+    LinuxPlatform::prepareBuses();
 
     SingleInstance instance(bundle.identifier);
     if (instance.claim() == SingleInstance::Outcome::AlreadyRunning)

@@ -259,4 +259,118 @@ TEST_F(NotchControlTest, OnlyRealChangesAreAnnounced) {
     EXPECT_TRUE(NotchControl::changedProperties(control.status(), control.status()).isEmpty());
 }
 
+// The same requests carried out one by one, as the interface did before it coalesced them.
+struct Immediate {
+    ManualScheduler time;
+    MemorySettingsStore settings;
+    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
+};
+
+using Request = std::function<ControlResult(NotchControl&)>;
+
+std::string described(const ControlStatus& status) {
+    return QStringLiteral("open %1 on %2, timer %3 %4 %5")
+        .arg(status.isOpen)
+        .arg(status.tab, status.timerState)
+        .arg(status.timerRemaining)
+        .arg(status.focusLabel)
+        .toStdString();
+}
+
+Request openOn(const char* tab) {
+    return [tab](NotchControl& c) { return c.open(QString::fromLatin1(tab)); };
+}
+Request toggleOn(const char* tab) {
+    return [tab](NotchControl& c) { return c.toggle(QString::fromLatin1(tab)); };
+}
+const Request closing = [](NotchControl& c) { return c.close(); };
+const Request stopping = [](NotchControl& c) { return c.stopTimer(); };
+const Request focusing = [](NotchControl& c) { return c.startFocus(); };
+Request timerOf(double seconds) {
+    return [seconds](NotchControl& c) { return c.startTimer(seconds); };
+}
+
+TEST_F(NotchControlTest, CoalescedRequestsAddUpToWhatTheyDoOneByOne) {
+    const struct {
+        const char* name;
+        std::vector<Request> requests;
+    } cases[] = {
+        {"open then close", {openOn("lyrics"), closing}},
+        {"close then open", {closing, openOn("timer")}},
+        {"toggles on one tab", {toggleOn("timer"), toggleOn("timer"), toggleOn("timer")}},
+        {"toggle to another tab", {openOn("lyrics"), toggleOn("timer")}},
+        {"toggle without a tab closes what open opened", {openOn("stats"), toggleOn("")}},
+        {"open without a tab keeps the planned one", {openOn("notes"), closing, openOn("")}},
+        {"a wrong tab changes nothing", {openOn("lyrics"), openOn("music"), toggleOn("Lyrics")}},
+        {"timer then stop", {timerOf(90), stopping}},
+        {"stop then timer", {stopping, timerOf(90)}},
+        {"focus then timer", {focusing, timerOf(30)}},
+        {"a timer out of range changes nothing", {timerOf(90), timerOf(-5)}},
+        {"open, close, open elsewhere, close", {openOn("notes"), closing, openOn("stats"), closing}},
+        {"mixed",
+         {openOn("timer"), closing, toggleOn("lyrics"), timerOf(90), stopping, toggleOn("lyrics"),
+          timerOf(45)}},
+    };
+    for (const auto& c : cases) {
+        for (const bool rememberTab : {false, true}) {
+            Immediate reference;
+            reference.models.state.setRememberTab(rememberTab);
+            ManualScheduler time;
+            MemorySettingsStore settings;
+            Models coalescedModels{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+            NotchControl coalesced{
+                {coalescedModels.state, coalescedModels.music, coalescedModels.timer, coalescedModels.keys},
+                time};
+            coalesced.coalesceOn(time);
+            coalescedModels.state.setRememberTab(rememberTab);
+            for (const Request& request : c.requests) {
+                const ControlResult expected = request(reference.control);
+                const ControlResult got = request(coalesced);
+                EXPECT_EQ(got.has_value(), expected.has_value()) << c.name;
+            }
+            time.runDueTasks();
+            EXPECT_EQ(described(coalesced.status()), described(reference.control.status()))
+                << c.name << (rememberTab ? ", keeping the last tab" : "");
+            EXPECT_EQ(coalescedModels.state.heldOpen(), reference.models.state.heldOpen()) << c.name;
+        }
+    }
+}
+
+TEST_F(NotchControlTest, ABurstOfRequestsReachesTheModelsAsItsLastEffect) {
+    control.coalesceOn(time);
+    std::vector<std::pair<bool, Tab>> cardsShown;
+    QObject::connect(&models.state, &NotchState::isOpenChanged,
+                     [&] { cardsShown.emplace_back(models.state.isOpen(), models.state.tab()); });
+    std::vector<double> timersStarted;
+    QObject::connect(&models.timer, &TimerModel::changed, [&] {
+        if (models.timer.isRunning())
+            timersStarted.push_back(models.timer.total());
+    });
+    const std::vector<Request> mix{openOn("timer"), closing, toggleOn("lyrics"), timerOf(90), stopping};
+    for (int i = 0; i < 10'000; ++i)
+        ASSERT_FALSE(mix[i % mix.size()](control));
+    EXPECT_TRUE(cardsShown.empty()) << "nothing is carried out during the burst";
+    time.runDueTasks();
+    EXPECT_EQ(cardsShown, (std::vector<std::pair<bool, Tab>>{{true, Tab::lyrics}}));
+    EXPECT_EQ(control.status().timerState, QStringLiteral("idle"));
+    EXPECT_TRUE(timersStarted.empty()) << "the last timer request stops the timer none of them started";
+}
+
+TEST_F(NotchControlTest, PendingRequestsSettleBeforeRequestsThatDependOnThem) {
+    control.coalesceOn(time);
+    // A peek is not shown over the card the request before it opened.
+    ASSERT_FALSE(control.open(QStringLiteral("lyrics")));
+    bool shown = true;
+    EXPECT_FALSE(control.showPeek({}, QStringLiteral("Hidden"), 3, &shown));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(models.state.isOpen());
+
+    ASSERT_FALSE(control.close());
+    ASSERT_FALSE(control.startTimer(60));
+    control.settle();
+    EXPECT_FALSE(models.state.isOpen());
+    EXPECT_EQ(control.status().timerState, QStringLiteral("running"));
+}
+
 } // namespace

@@ -149,8 +149,7 @@ void NotchState::close() {
     m_isOpen = false;
     setHeldOpen(false);
     emit isOpenChanged(false);
-    if (!rememberTab() || m_tab == Tab::settings)
-        setTab(Tab::home);
+    setTab(tabAfterClosing(m_tab));
     setSettingsPage(QStringLiteral("Notch"));
 }
 

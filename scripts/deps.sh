@@ -18,7 +18,7 @@ packages=(
   # fonts: icons and the UI face
   fonts-material-design-icons-iconfont fonts-inter
   # run time: the bridge's interpreter, ps for the keyboard-lock helper, D-Bus
-  perl procps dbus sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
+  perl procps dbus libglib2.0-bin sound-theme-freedesktop libcanberra-pulse xdg-user-dirs
   # run time: Qt Multimedia's GStreamer backend for the mirror (its sink and converters,
   # and the video4linux camera source with its device monitor)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

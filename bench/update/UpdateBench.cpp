@@ -79,7 +79,7 @@ void verifyAndUnpack20MB(benchmark::State& state) {
     for (auto _ : state) {
         const bool staged = check.verify(release.publicKey, release.signature, release.archive) &&
                             files.prepareStaging() && files.saveArchive(release.archive) &&
-                            files.unpackArchive() && files.inspectCandidate().has_value();
+                            files.unpackArchive(release.archive) && files.inspectCandidate().has_value();
         if (!staged)
             state.SkipWithError("the archive was not staged");
     }

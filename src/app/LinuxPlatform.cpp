@@ -46,10 +46,24 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 PlatformServices::PlatformServices() = default;
 PlatformServices::~PlatformServices() = default;
 
 namespace LinuxPlatform {
+
+bool hasDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
+        return true;
+    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    return reached;
+}
 
 namespace {
 
@@ -147,7 +161,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->network = std::make_unique<QtHttpGetter>();
     services->signatures = std::make_unique<SodiumSignatureCheck>();
     services->updateFiles = std::make_unique<BundleUpdateFiles>(
-        BundleUpdateFiles::standardStagingDir(services->bundle.identifier), services->bundle.bundleDir);
+        BundleUpdateFiles::standardStagingDir(services->bundle.bundleDir), services->bundle.bundleDir);
     services->backgroundTasks = std::make_unique<QtBackgroundTasks>();
     services->camera = std::make_unique<QtCamera>();
     return services;

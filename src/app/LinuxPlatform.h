@@ -13,6 +13,11 @@ BundleInfo bundle();
 // Readies the session and system bus connections before anything uses them.
 void prepareBuses();
 
+// Whether Qt will find a display: a platform chosen in QT_QPA_PLATFORM other than
+// X11 (offscreen, as in the tests) or a Wayland socket counts as one; otherwise the
+// X server named in DISPLAY must answer.
+bool hasDisplay();
+
 // Every service for this session: the X11 ones when Qt runs on an X server
 // (X11 or XWayland), null ones otherwise (offscreen, as in the tests), so no
 // service has to check for a missing X connection itself.

@@ -56,6 +56,9 @@ void NotchShell::build() {
     host(root);
 
     m_pointer->setTakesMouse = [this](bool) { updateInputArea(); };
+    // A press that began on the card (a drag of the progress bar) holds it open
+    // until the button comes up, wherever the pointer went meanwhile.
+    m_pointer->buttonHeld = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
     m_panel->onPointerEvent = [this] { m_pointer->pointerMoved(); };
     m_panel->onWheel = [this](const QWheelEvent& event) {
         const QPointingDevice* device = event.pointingDevice();

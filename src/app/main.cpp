@@ -36,13 +36,28 @@ int main(int argc, char* argv[]) {
     if (argc > 1)
         return runAction(argc, argv);
 
+    // Qt ends the program with an abort and a hint to reinstall it when it cannot
+    // reach a display; say what is really missing instead.
+    if (!LinuxPlatform::hasDisplay()) {
+        std::fputs("Tobrin needs a graphical session (no display found).\n", stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
     LinuxPlatform::prepareBuses();
 
+    // A second start from the applications menu shows the running copy's card,
+    // the way a second launch of a desktop program brings its window up.
     SingleInstance instance(bundle.identifier);
-    if (instance.claim() == SingleInstance::Outcome::AlreadyRunning)
+    if (instance.claim() == SingleInstance::Outcome::AlreadyRunning) {
+        CommandRequest open;
+        open.kind = CommandRequest::Kind::call;
+        open.method = QStringLiteral("Open");
+        open.arguments = {QString()};
+        RemoteControl::run(open, bundle.identifier);
         return 0;
+    }
 
     QApplication::setApplicationName(QStringLiteral("Tobrin"));
     QApplication::setApplicationVersion(LaunchWiring::aboutVersion(bundle));

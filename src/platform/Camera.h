@@ -13,6 +13,10 @@ public:
 
     virtual ~Camera() = default;
 
+    // Whether the machine has any camera device at all: a cheap look that opens
+    // nothing, so the mirror can say at once that there is none. True when unsure.
+    virtual bool hasDevice() const { return true; }
+
     // Opens the default camera (the first time) and starts it. Every call is
     // answered once through onStartResult, in the order of the calls.
     virtual void start() = 0;

@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -105,6 +107,19 @@ int runToEnd(const QProcessEnvironment& environment) {
     return runner.exitStatus() == QProcess::NormalExit ? runner.exitCode() : -1;
 }
 
+// The running copy's card, as its control interface reports it.
+bool cardIsOpen(const QString& busAddress) {
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, QStringLiteral("status-probe"));
+    QDBusMessage call = QDBusMessage::createMethodCall(identifier, QStringLiteral("/"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QStringLiteral("com.tobrin.notch.Control") << QStringLiteral("IsOpen");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("status-probe"));
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+}
+
 void expectSecondCopyExitsAtOnce(const QString& busAddress, const QString& home) {
     const QProcessEnvironment environment = environmentFor(busAddress, home);
     QProcess first;
@@ -112,9 +127,15 @@ void expectSecondCopyExitsAtOnce(const QString& busAddress, const QString& home)
     first.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted(5000));
     ASSERT_TRUE(waitUntil(first, claimed(busAddress, home))) << first.readAllStandardError().toStdString();
+    if (!busAddress.isEmpty()) {
+        ASSERT_TRUE(waitUntil(first, [&] { return !cardIsOpen(busAddress); }));
+    }
 
     EXPECT_EQ(runToEnd(environment), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy keeps running";
+    if (!busAddress.isEmpty()) {
+        EXPECT_TRUE(cardIsOpen(busAddress)) << "a second start opens the running copy's card";
+    }
     first.terminate();
     first.waitForFinished(5000);
 }
@@ -129,6 +150,25 @@ TEST(SingleInstanceTest, SecondCopyOnTheSameBusExitsWithZero) {
 TEST(SingleInstanceTest, WithoutABusALockFileDecides) {
     QTemporaryDir home;
     expectSecondCopyExitsAtOnce({}, home.path());
+}
+
+TEST(SingleInstanceTest, WithoutADisplayItSaysSoAndExitsWithOne) {
+    QTemporaryDir home;
+    for (const char* display : {"", ":4093"}) {
+        SCOPED_TRACE(display);
+        QProcessEnvironment environment = environmentFor({}, home.path());
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (*display)
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TOBRIN_EXECUTABLE), {});
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(program.readAllStandardError(), "Tobrin needs a graphical session (no display found).\n");
+    }
 }
 
 TEST(QuitOnSignalTest, TerminateEndsTheProgramInAnOrderlyWay) {

@@ -29,6 +29,11 @@ TEST(CalendarCardViews, WhenLine) {
     EXPECT_EQ(when(item("a", localTime(2026, 3, 11, 9, 30), false, true), twelveHour), "Tomorrow, 9:30 AM");
     EXPECT_EQ(when(item("a", localTime(2026, 3, 10), true, false), twelveHour), "Today, all day");
     EXPECT_EQ(when(item("a", localTime(2026, 3, 11), true, true), twelveHour), "Tomorrow, all day");
+    // The C locale's short format has seconds; times of day never do.
+    EXPECT_EQ(when(item("a", localTime(2026, 3, 10, 20, 33) + 3, false, false), QLocale::c()),
+              "Today, 20:33");
+    EXPECT_EQ(header(QDateTime(QDate(2026, 3, 9), QTime(20, 33, 3)), QLocale::c()).time, "20:33");
+    EXPECT_EQ(hoursAndMinutes(QTime(7, 4, 59), QLocale(QLocale::German, QLocale::Germany)), "07:04");
 }
 
 TEST(CalendarCardViews, HeaderBodyAndRows) {

@@ -64,6 +64,9 @@ TEST_F(CalendarModelTest, NothingIsReadBeforeConsentAndTheConsentIsRemembered) {
     EXPECT_EQ(authorizedSignals, 1);
     EXPECT_EQ(source.starts(), 1);
     EXPECT_EQ(titles(), QStringList{"standup"}) << "the list fills at once after the grant";
+    ASSERT_EQ(said.size(), 1u) << "the meeting starting as access is granted is announced then";
+    EXPECT_EQ(said[0].second, "Now");
+    said.clear();
 
     EXPECT_TRUE(state.calendarAccess());
 
@@ -179,6 +182,34 @@ TEST_F(CalendarModelTest, TwentySecondClockAnnouncesOnceBeforeAndOnceAtTheStart)
     scheduler.advance(20);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].second, "In 3 min");
+}
+
+TEST_F(CalendarModelTest, MeetingsAnnouncedTogetherAreSaidOneAfterTheOther) {
+    const Instant start = tenThirty() + 10;
+    source.setEvents({event("standup", start, start + 900), event("review", start, start + 1800)});
+    grant();
+    model.announcementSpacing = 8;
+    model.watch();
+    scheduler.advance(20);
+    ASSERT_EQ(said.size(), 1u) << "the second waits for the first to be seen";
+    EXPECT_EQ(said[0].second, "Now");
+    scheduler.advance(7.9);
+    EXPECT_EQ(said.size(), 1u);
+    scheduler.advance(0.2);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].second, "Now");
+    EXPECT_NE(said[0].first, said[1].first);
+}
+
+TEST_F(CalendarModelTest, AnEventWrittenInsideTheWindowIsAnnouncedWhenItArrives) {
+    grant();
+    model.watch();
+    scheduler.advance(5);
+    source.add(event("call", scheduler.now() + 180, scheduler.now() + 900));
+    ASSERT_EQ(said.size(), 1u) << "at once, not a check later";
+    EXPECT_EQ(said[0].second, "In 3 min");
+    scheduler.advance(60);
+    EXPECT_EQ(said.size(), 1u) << "once";
 }
 
 TEST_F(CalendarModelTest, TheClockCheckRebuildsAListOlderThanFiveMinutes) {

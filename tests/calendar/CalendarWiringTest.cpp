@@ -43,11 +43,13 @@ TEST_F(CalendarWiringTest, MeetingPeekBeforeAndAtTheStartForEightSeconds) {
     scheduler.advance(1);
     EXPECT_EQ(state.peek(), Peek::meeting("Planning", "Now"));
 
-    // Quiet mode lets meetings through.
+    // Quiet mode lets meetings through. A meeting written in a minute and a half ahead is
+    // announced as it arrives, once the "Now" before it has had its eight seconds.
     state.setQuiet(true);
     addMeeting(100);
-    scheduler.advance(20);
-    EXPECT_EQ(state.peek(), Peek::meeting("Planning", "In 1 min"));
+    EXPECT_EQ(state.peek(), Peek::meeting("Planning", "Now"));
+    scheduler.advance(8);
+    EXPECT_EQ(state.peek(), Peek::meeting("Planning", "In 2 min"));
 }
 
 TEST_F(CalendarWiringTest, MeetingAlertsOffRaisesNothingButTheSettingIsReadEachTime) {

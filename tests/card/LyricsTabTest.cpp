@@ -30,10 +30,15 @@ TEST(LyricsPaneTest, ChoosesTheRightSideInOrder) {
         Pane pane;
     };
     const Case cases[] = {
-        {false, u"Song"_s, Status::synced, Pane::off},     {false, {}, Status::idle, Pane::off},
-        {true, {}, Status::synced, Pane::noSong},          {true, u"Song"_s, Status::synced, Pane::synced},
-        {true, u"Song"_s, Status::plain, Pane::plain},     {true, u"Song"_s, Status::none, Pane::none},
-        {true, u"Song"_s, Status::loading, Pane::looking}, {true, u"Song"_s, Status::idle, Pane::looking},
+        {false, u"Song"_s, Status::synced, Pane::off},
+        {false, {}, Status::idle, Pane::off},
+        {true, {}, Status::synced, Pane::noSong},
+        {true, u"Song"_s, Status::synced, Pane::synced},
+        {true, u"Song"_s, Status::plain, Pane::plain},
+        {true, u"Song"_s, Status::none, Pane::none},
+        {true, u"Song"_s, Status::loading, Pane::looking},
+        {true, u"Song"_s, Status::idle, Pane::looking},
+        {true, u"Song"_s, Status::unreachable, Pane::unreachable},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LyricsViews::pane(c.on, c.title, c.status), c.pane)
@@ -43,6 +48,7 @@ TEST(LyricsPaneTest, ChoosesTheRightSideInOrder) {
         u"Lyrics are off. To find them, Tobrin sends the song's title, artist, album and length to LRCLIB, "
         "a free lyrics database. You can turn this off again in Settings."_s);
     EXPECT_EQ(LyricsViews::message(Pane::looking, {}), u"Looking for lyrics\u2026"_s);
+    EXPECT_EQ(LyricsViews::message(Pane::unreachable, u"LRCLIB"_s), u"Couldn't reach LRCLIB."_s);
 }
 
 TEST(LyricsRowStyleTest, CurrentSungAndComingLines) {
@@ -205,6 +211,7 @@ TEST_F(LyricsTabTest, RightSideFollowsTheSettingTheSongAndTheResult) {
     clock.advance(Lyrics::settleSeconds);
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.status() == Lyrics::Status::none; }, 5000));
     EXPECT_EQ(tab.messageText(), u"No lyrics found for this song."_s);
+    EXPECT_FALSE(tab.retryButton().isVisible()) << "a song without lyrics has nothing to retry";
 
     ASSERT_TRUE(song(u"Quiet Tide"_s));
     ASSERT_EQ(tab.pane(), Pane::plain);

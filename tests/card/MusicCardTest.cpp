@@ -13,6 +13,7 @@
 #include "ui/widgets/ElidedLabel.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -80,10 +81,19 @@ TEST_F(MusicCardTest, NothingPlayingShowsTheInvitationAndDisabledButtons) {
     EXPECT_FALSE(card.controls().isEnabled());
     EXPECT_FALSE(card.coverCastsShadow());
     EXPECT_FALSE(card.lyricLine().isVisible());
-    EXPECT_EQ(card.progress().currentElapsedText(), QStringLiteral("0:00"));
-    EXPECT_EQ(card.progress().currentRemainingText(), QStringLiteral("--:--"));
+    EXPECT_FALSE(card.progress().showsPosition()) << "no times and no fill without a song";
+    // Drawn on black: only the faint track, no tinted dot and no bright figures.
+    QImage picture(card.progress().size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    card.progress().render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int bright = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            bright += QColor(picture.pixel(x, y)).lightness() > 60;
+    EXPECT_EQ(bright, 0);
 
     ASSERT_TRUE(play(QStringLiteral("Lanterns on the Quay"), 200, 20));
+    EXPECT_TRUE(card.progress().showsPosition());
     EXPECT_EQ(card.title().text(), QStringLiteral("Lanterns on the Quay"));
     EXPECT_EQ(card.subtitle().text(), QStringLiteral("The Lantern Choir"));
     EXPECT_TRUE(card.controls().isEnabled());

@@ -71,8 +71,11 @@ TEST_F(NotesTabTest, TypedNotesSurviveARestartAndClearEmptiesThem) {
     EXPECT_FALSE(tab().clearButton().isVisible());
     EXPECT_EQ(tab().editor().placeholderText(), NotesTab::placeholder());
 
+    const QRect headerBefore = tab().editorArea();
     QTest::mouseClick(tab().editor().viewport(), Qt::LeftButton);
     QTest::keyClicks(&tab().editor(), u"C"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(tab().editorArea(), headerBefore) << "the first character moves nothing";
     EXPECT_TRUE(tab().copyButton().isVisible()) << "one character shows the buttons";
     EXPECT_TRUE(tab().clearButton().isVisible());
     QTest::keyClicks(&tab().editor(), u"all Ana"_s);
@@ -90,7 +93,21 @@ TEST_F(NotesTabTest, TypedNotesSurviveARestartAndClearEmptiesThem) {
 
     QTest::mouseClick(&tab().clearButton(), Qt::LeftButton);
     EXPECT_TRUE(tab().editor().toPlainText().isEmpty());
+    EXPECT_TRUE(program->state.notes().isEmpty());
     EXPECT_FALSE(tab().clearButton().isVisible());
+    ASSERT_TRUE(tab().undoClearButton().isVisible()) << "Clear offers Undo for a while";
+    QTest::mouseClick(&tab().undoClearButton(), Qt::LeftButton);
+    EXPECT_EQ(program->state.notes(), typed) << "Undo brings every line back, stored";
+    EXPECT_FALSE(tab().undoClearButton().isVisible());
+
+    QTest::mouseClick(&tab().clearButton(), Qt::LeftButton);
+    tab().editor().setFocus();
+    QTest::keyClick(&tab().editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(program->state.notes(), typed) << "Ctrl+Z undoes Clear too";
+    QTest::keyClick(&tab().editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(program->state.notes().isEmpty()) << "and redo clears again";
+    tab().expireOffers();
+    EXPECT_FALSE(tab().undoClearButton().isVisible()) << "the offer runs out";
     restart();
     EXPECT_TRUE(program->state.notes().isEmpty()) << "the empty note is what comes back";
 }
@@ -100,8 +117,14 @@ TEST_F(NotesTabTest, CopyPutsTheExactTextOnTheClipboard) {
     program->state.setNotes(u"first line\n\nthird line  "_s);
     ASSERT_TRUE(tab().copyButton().isVisible());
     EXPECT_EQ(tab().editor().toPlainText(), u"first line\n\nthird line  "_s);
+    const int width = tab().copyButton().width();
     QTest::mouseClick(&tab().copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"first line\n\nthird line  "_s);
+    EXPECT_EQ(tab().copyButton().text(), u"Copied"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(tab().copyButton().width(), width) << "the button keeps its size";
+    tab().expireOffers();
+    EXPECT_EQ(tab().copyButton().text(), u"Copy"_s);
 }
 
 TEST_F(NotesTabTest, LeavingTheTabGivesTheKeyboardBack) {

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -89,8 +90,14 @@ TEST_F(TimerTabTest, PresetStartsACountdownAndTheControlsRunIt) {
 
     clock.advance(20);
     EXPECT_EQ(tab.currentRing().upper, u"0:40"_s);
+    const QPoint addAt = tab.addMinuteButton().mapTo(&tab, QPoint());
+    const QPoint cancelAt = tab.cancelButton().mapTo(&tab, QPoint());
     QTest::mouseClick(&tab.pauseButton(), Qt::LeftButton);
     EXPECT_EQ(tab.pauseButton().text(), u"Resume"_s);
+    EXPECT_EQ(tab.explanationText(), u"Timer is paused. It waits here until you resume it."_s);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.addMinuteButton().mapTo(&tab, QPoint()), addAt) << "the buttons stay put";
+    EXPECT_EQ(tab.cancelButton().mapTo(&tab, QPoint()), cancelAt);
     QTest::mouseClick(&tab.addMinuteButton(), Qt::LeftButton);
     EXPECT_EQ(tab.currentRing().upper, u"1:40"_s);
     EXPECT_DOUBLE_EQ(tab.currentRing().arc, 100.0 / 120) << "the extra minute raises the ring's whole too";
@@ -102,6 +109,34 @@ TEST_F(TimerTabTest, PresetStartsACountdownAndTheControlsRunIt) {
     EXPECT_FALSE(tab.showsControls());
     EXPECT_FALSE(tab.isRedrawing());
     EXPECT_TRUE(tab.presetButtons().front()->isVisible());
+}
+
+TEST_F(TimerTabTest, TheLongestTimeStaysInsideTheRing) {
+    models.timer.start(180 * 60);
+    clock.advance(1);
+    ASSERT_EQ(tab.currentRing().upper, u"2:59:59"_s);
+    // On black, as in the card, so only what the tab draws is light.
+    QImage picture(tab.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    tab.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const double scale = 1;
+    const QPointF centre(TimerTab::ringSize / 2.0, tab.height() / 2.0);
+    // The ring's line is 8 wide; the figures keep a few pixels clear of it.
+    const double inside = TimerTab::ringSize / 2.0 - 8 - 4;
+    int white = 0;
+    int outside = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < int(TimerTab::ringSize * scale); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (pixel.red() < 200 || pixel.green() < 200 || pixel.blue() < 200)
+                continue;
+            ++white;
+            if (QLineF(QPointF(x / scale, y / scale), centre).length() >= inside)
+                ++outside;
+        }
+    }
+    EXPECT_GT(white, 50) << "the time is drawn";
+    EXPECT_EQ(outside, 0) << "white pixels touching or beyond the ring";
 }
 
 TEST_F(TimerTabTest, FocusCycleRunsFromTheTabUntilCancelled) {

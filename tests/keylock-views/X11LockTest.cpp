@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+// xkb.h names a field "explicit"; C++ needs it under another name.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 // A real lock on a private X server: key presses typed with xdotool (through
 // XTEST, like a real keyboard) during the lock reach no other window, are
@@ -56,6 +60,17 @@ public:
         return presses;
     }
 
+    // Whether caps lock is on for the whole server, as XKB keeps it.
+    bool capsLock() {
+        std::free(
+            xcb_xkb_use_extension_reply(m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr));
+        xcb_xkb_get_state_reply_t* state = xcb_xkb_get_state_reply(
+            m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const bool on = state && (state->lockedMods & XCB_MOD_MASK_LOCK);
+        std::free(state);
+        return on;
+    }
+
     xcb_window_t focus() {
         xcb_get_input_focus_reply_t* reply =
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
@@ -97,6 +112,29 @@ public:
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     }
 
+    // Asks for the count until it reads `expected` or a few seconds pass: the lock reads its
+    // keys from its own X connection, so on a busy machine the count can trail xdotool's exit.
+    std::optional<std::string> countUntil(const std::string& expected) {
+        std::optional<std::string> count;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        do {
+            count = ask("count");
+            if (count == expected)
+                break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return count;
+    }
+
+    void startLock() {
+        tobrin::test::ChildProcess::Options options;
+        options.environment = {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}};
+        options.captureError = false;
+        ASSERT_TRUE(lockProcess.start(QCoreApplication::applicationFilePath().toStdString(),
+                                      {"--x11-lock-child"}, options));
+        ASSERT_EQ(ask("lock 60"), "locked");
+    }
+
     std::optional<std::string> ask(const std::string& line) {
         lockProcess.writeLine(line);
         return lockProcess.readLine(10s);
@@ -113,25 +151,11 @@ TEST_F(X11LockTest, KeysDuringALockReachNoOtherWindowAndAreCounted) {
     ASSERT_TRUE(type({"a"}));
     ASSERT_EQ(other.takeKeyPresses(), 1) << "the other window has the keyboard before the lock";
 
-    tobrin::test::ChildProcess::Options options;
-    options.environment = {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}};
-    options.captureError = false;
-    ASSERT_TRUE(lockProcess.start(QCoreApplication::applicationFilePath().toStdString(), {"--x11-lock-child"},
-                                  options));
-    ASSERT_EQ(ask("lock 60"), "locked");
+    startLock();
 
     ASSERT_TRUE(type({"h", "e", "l", "l", "o", "ctrl+alt+t", "super"}));
-    // The lock reads its keys from its own X connection, so on a busy machine the count can
-    // trail xdotool's exit; wait for it to settle instead of asking once.
-    std::optional<std::string> count;
-    const auto countDeadline = std::chrono::steady_clock::now() + 5s;
-    do {
-        count = ask("count");
-        if (count == "ignored 6")
-            break;
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < countDeadline);
-    EXPECT_EQ(count, "ignored 6") << "five letters and the chord's key; modifiers alone are not counted";
+    EXPECT_EQ(countUntil("ignored 6"), "ignored 6")
+        << "five letters and the chord's key; modifiers alone are not counted";
     EXPECT_EQ(other.takeKeyPresses(), 0);
 
     ASSERT_EQ(ask("unlock"), "unlocked");
@@ -145,6 +169,32 @@ TEST_F(X11LockTest, KeysDuringALockReachNoOtherWindowAndAreCounted) {
 
     lockProcess.writeLine("quit");
     EXPECT_TRUE(lockProcess.waitForExit(5s));
+}
+
+// The server toggles caps lock even for a grabbed keyboard; the lock puts it back.
+TEST_F(X11LockTest, CapsLockDuringALockIsCountedAndLeavesTheCapsLockStateAsItWas) {
+    OtherWindow other(server.display());
+    ASSERT_TRUE(other.isValid());
+    for (const bool onBefore : {false, true}) {
+        SCOPED_TRACE(onBefore ? "caps lock on before" : "caps lock off before");
+        if (other.capsLock() != onBefore) {
+            ASSERT_TRUE(type({"Caps_Lock"}));
+        }
+        ASSERT_EQ(other.capsLock(), onBefore);
+        startLock();
+        ASSERT_TRUE(type({"Caps_Lock", "a", "Caps_Lock", "Caps_Lock"}));
+        EXPECT_EQ(countUntil("ignored 4"), "ignored 4") << "each Caps Lock press counts as an ignored key";
+        // The lock puts the state back when the server's notice reaches it.
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (other.capsLock() != onBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(other.capsLock(), onBefore) << "during the lock";
+        ASSERT_EQ(ask("unlock"), "unlocked");
+        EXPECT_EQ(other.capsLock(), onBefore) << "after the lock";
+        lockProcess.writeLine("quit");
+        EXPECT_TRUE(lockProcess.waitForExit(5s));
+        other.takeKeyPresses();
+    }
 }
 
 } // namespace

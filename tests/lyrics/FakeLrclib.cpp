@@ -186,11 +186,19 @@ FakeLrclib::Response FakeLrclib::answer(const Request& request) const {
 void FakeLrclib::write(QTcpSocket* socket, const Response& response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
                      "\r\nConnection: close\r\n";
+    const bool chunked = response.endless && chunkEndless;
+    const auto chunk = [chunked](const QByteArray& data) {
+        if (!chunked || data.isEmpty())
+            return data;
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    };
     if (!response.endless)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    else if (chunked)
+        out += "Transfer-Encoding: chunked\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
-    out += "\r\n" + response.body;
+    out += "\r\n" + chunk(response.body);
     socket->write(out);
     if (!response.endless) {
         socket->disconnectFromHost();
@@ -198,7 +206,9 @@ void FakeLrclib::write(QTcpSocket* socket, const Response& response) {
     }
     // More follows whenever the last piece is gone, for as long as the client reads; a client
     // that never stops is cut off at 256 MB so a failing test still ends.
-    const QByteArray piece(65536, 'x');
+    const QByteArray piece =
+        chunk(endlessFiller.isEmpty() ? QByteArray(65536, 'x')
+                                      : endlessFiller.repeated(65536 / endlessFiller.size()));
     connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, piece](qint64 written) {
         m_endlessBytes += written;
         if (m_endlessBytes > qint64(256) * 1024 * 1024) {

@@ -62,6 +62,10 @@ public:
     void release();
     // Held requests whose client has since closed the connection.
     int abandonedHeld() const;
+    // How endless answers go on: in chunks of HTTP/1.1's chunked coding when
+    // set, repeating this filler ("x"s when empty).
+    bool chunkEndless = false;
+    QByteArray endlessFiller;
     // Bytes of endless answers written before their clients left.
     qint64 endlessBytesSent() const { return m_endlessBytes; }
 

@@ -227,6 +227,45 @@ TEST_F(LyricsService, FailedLookupIsCachedAndNotRepeated) {
     EXPECT_EQ(server.requests.size(), 2);
 }
 
+TEST_F(LyricsService, AServiceThatCannotBeReachedIsNoSongWithoutLyricsAndIsAskedAgain) {
+    server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, twoLines)};
+    struct Case {
+        const char* name;
+        std::optional<FakeLrclib::Response> failure; // nothing: the connection is refused
+    };
+    const std::vector<Case> cases = {
+        {"a server error", FakeLrclib::Response{503, "busy", {}}},
+        {"a bad gateway", FakeLrclib::Response{502, "", {}}},
+        {"no network", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        if (c.failure) {
+            server.intercept = [&c](const FakeLrclib::Request&) { return c.failure; };
+            remake();
+        } else {
+            server.intercept = nullptr;
+            LyricsConfig config;
+            config.baseAddress = QUrl(u"http://127.0.0.1:1"_s); // nothing listens there
+            lyrics = std::make_unique<Lyrics>(scheduler, scheduler, config);
+        }
+        lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(lyrics->status(), Status::unreachable);
+        EXPECT_TRUE(lyrics->cache().isEmpty()) << "the failure is not remembered as the song's";
+
+        if (!c.failure)
+            continue;
+        // The service is back: Retry finds the words for the same song.
+        server.intercept = nullptr;
+        lyrics->retry();
+        EXPECT_EQ(lyrics->status(), Status::loading);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return lyrics->status() != Status::loading; }, 5000));
+        EXPECT_EQ(lyrics->status(), Status::synced);
+    }
+}
+
 TEST_F(LyricsService, TooManyRequestsBacksOff) {
     server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, twoLines),
                      track(2, u"Next"_s, u"Band"_s, u"LP"_s, 120, twoLines)};
@@ -236,7 +275,7 @@ TEST_F(LyricsService, TooManyRequestsBacksOff) {
     const Instant start = scheduler.now() + Lyrics::settleSeconds;
     lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(lyrics->status(), Status::none);
+    EXPECT_EQ(lyrics->status(), Status::unreachable) << "a refusal says nothing about the song";
     EXPECT_EQ(server.requests.size(), 2); // the 429 on the get still leads to the search
     EXPECT_EQ(lyrics->waitUntil(), start + 120);
 
@@ -244,13 +283,14 @@ TEST_F(LyricsService, TooManyRequestsBacksOff) {
     server.intercept = nullptr;
     scheduler.advance(119);
     lyrics->load(u"Next"_s, u"Band"_s, u"LP"_s, 120);
-    EXPECT_EQ(lyrics->status(), Status::none);
+    EXPECT_EQ(lyrics->status(), Status::unreachable);
     EXPECT_EQ(lyrics->key(), QString());
     EXPECT_EQ(server.requests.size(), 2);
 
-    // The song that met the 429 stays cached as "none" for the run.
+    // The song that met the 429 is not cached: after the wait it is asked about again.
     lyrics->load(u"Song"_s, u"Band"_s, u"LP"_s, 120);
-    EXPECT_EQ(lyrics->status(), Status::none);
+    EXPECT_EQ(lyrics->status(), Status::unreachable);
+    EXPECT_FALSE(lyrics->cache().contains(u"Song|Band"_s));
 
     scheduler.advance(1);
     lyrics->load(u"Next"_s, u"Band"_s, u"LP"_s, 120);
@@ -359,13 +399,24 @@ TEST_F(LyricsService, OversizedRepliesAreCutOffAndCountAsNoAnswer) {
     struct Case {
         const char* name;
         FakeLrclib::Response response;
+        bool chunked = false;
+        QByteArray filler = {};
     };
+    const QByteArray gzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
     const std::vector<Case> cases = {
         {"a length past the limit", {200, huge, {{"Content-Type", "application/json"}}, false}},
         {"no length and no end", {200, "{\"syncedLyrics\":\"", {}, true}},
+        {"chunked without an end", {200, "{\"syncedLyrics\":\"", {}, true}, true},
+        // Empty compressed blocks: the bytes keep coming, text never does.
+        {"compressed to nothing without an end",
+         {200, gzipHeader, {{"Content-Encoding", "gzip"}}, true},
+         false,
+         QByteArray("\x00\x00\x00\xff\xff", 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        server.chunkEndless = c.chunked;
+        server.endlessFiller = c.filler;
         server.tracks = {track(1, u"Song"_s, u"Band"_s, u"LP"_s, 120, u"[00:01]found by search"_s)};
         server.requests.clear();
         server.intercept = [&c](const FakeLrclib::Request& request) -> std::optional<FakeLrclib::Response> {

@@ -140,15 +140,15 @@ TEST_F(MenuActionsTest, ActionsActOnTheModels) {
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(MenuActionsTest, OpeningFromTheMenuPinsForFourSeconds) {
-    menu.perform(*find(items(), Action::openSettings));
-    EXPECT_TRUE(models.state.isOpen());
-    EXPECT_EQ(models.state.tab(), Tab::settings);
-    EXPECT_TRUE(models.state.pinned());
-    time.advance(3.9);
-    EXPECT_TRUE(models.state.pinned());
-    time.advance(0.1);
-    EXPECT_FALSE(models.state.pinned());
+TEST_F(MenuActionsTest, OpeningFromTheMenuHoldsTheCardOpen) {
+    for (const Action action : {Action::openFromMenu, Action::openSettings}) {
+        models.state.close();
+        menu.perform(*find(items(), action));
+        EXPECT_TRUE(models.state.isOpen());
+        EXPECT_EQ(models.state.tab(), action == Action::openSettings ? Tab::settings : Tab::home);
+        time.advance(60);
+        EXPECT_TRUE(models.state.heldOpen()) << "held until the user closes it";
+    }
 
     menu.perform(*find(items(), Action::checkUpdates));
     EXPECT_EQ(models.state.tab(), Tab::settings);

@@ -121,9 +121,8 @@ TEST(QtCameraTest, WithoutACameraTheTabSaysSo) {
     MirrorTab tab(models.mirror);
     tab.resize(600, 170);
     tab.show();
-    ASSERT_TRUE(tab.turnOnButton()->isVisible());
-    QTest::mouseClick(tab.turnOnButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return models.mirror.noCamera(); }, 10000));
+    // Said at once, with no button to press first.
+    EXPECT_TRUE(models.mirror.noCamera());
     EXPECT_FALSE(models.mirror.running());
     EXPECT_FALSE(tab.turnOnButton()->isVisible());
     EXPECT_EQ(MirrorTab::message(models.mirror.noCamera(), models.mirror.denied()), u"No camera found.");

@@ -73,6 +73,19 @@ TEST_F(MirrorModelTest, NoCameraIsKeptAndStopsFurtherStarts) {
     EXPECT_TRUE(mirror.noCamera());
 }
 
+TEST_F(MirrorModelTest, AMachineWithoutACameraSaysSoBeforeAnyStart) {
+    camera.device = false;
+    mirror.lookForCamera();
+    EXPECT_TRUE(mirror.noCamera());
+    mirror.turnOn();
+    EXPECT_EQ(camera.starts, 0) << "nothing to start";
+    camera.device = true;
+    mirror.lookForCamera();
+    EXPECT_FALSE(mirror.noCamera()) << "a camera plugged in later is found";
+    mirror.turnOn();
+    EXPECT_EQ(camera.starts, 1);
+}
+
 TEST(MirrorWiringTest, ClosingTheNotchTurnsTheCameraOff) {
     ManualScheduler scheduler;
     MemorySettingsStore settings;

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@ TEST_F(AutostartEntryTest, WritesRemovesAndReadsBackTheAutostartEntry) {
     EXPECT_TRUE(written.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(written.contains("\nType=Application\n"));
     EXPECT_TRUE(written.contains("\nExec=\"/opt/Tobrin/bin/tobrin\"\n"));
+    EXPECT_TRUE(written.contains("\nTryExec=/opt/Tobrin/bin/tobrin\n"));
 
     login.set(true); // already on: written again, still on
     EXPECT_TRUE(login.isEnabled());
@@ -122,6 +126,42 @@ TEST_F(AutostartEntrySearchPathTest, NamesTheProgramWhenTheSearchPathFindsThisVe
     searchPath({"ours"});
     AutostartEntry(QStringLiteral("com.tobrin.test"), program).set(true);
     EXPECT_TRUE(entry().contains("\nExec=tobrin\n")) << entry().toStdString();
+    EXPECT_TRUE(entry().contains("\nTryExec=tobrin\n")) << entry().toStdString();
+}
+
+// GLib's desktop-entry loader, which the desktops' session managers use to start
+// autostart entries, runs the program while it exists and skips the entry once
+// it is gone instead of failing at every login.
+TEST_F(AutostartEntrySearchPathTest, TheDesktopSkipsTheEntryOnceTheProgramIsGone) {
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    QTemporaryDir place;
+    const QString ran = place.path() + "/ran";
+    const QString script = place.path() + "/a b\\c/tobrin";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(script).absolutePath()));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\n/usr/bin/touch '%1'\n").arg(ran).toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    searchPath({});
+    AutostartEntry login(QStringLiteral("com.tobrin.test"), script);
+    login.set(true);
+
+    const auto launch = [&] {
+        QProcess process;
+        process.start(gio, {QStringLiteral("launch"), login.entryPath()});
+        process.waitForFinished(10000);
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    EXPECT_TRUE(launch()) << entry().toStdString();
+    for (int i = 0; i < 100 && !QFile::exists(ran); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(ran));
+
+    QFile::remove(script);
+    EXPECT_FALSE(launch());
 }
 
 TEST(LoginItemExec, QuotesThePathSoTheDesktopReadsItBack) {

@@ -97,6 +97,19 @@ TEST_F(PointerControllerTest, LeavingTheOpenCardClosesItAfterTheDelay) {
     EXPECT_FALSE(isOpen()) << "away for 0.29 s";
 }
 
+TEST_F(PointerControllerTest, ADragThatLeavesTheCardKeepsItOpenUntilTheButtonComesUp) {
+    bool held = false;
+    controller->buttonHeld = [&held] { return held; };
+    openByHover();
+    held = true;
+    pointer.moveTo(farAway);
+    scheduler.advance(3);
+    EXPECT_TRUE(isOpen()) << "the button is still down";
+    held = false;
+    scheduler.advance(PointerController::pollInterval + PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen()) << "released away from the card";
+}
+
 TEST_F(PointerControllerTest, MovesWhileClosingKeepTheFirstDeadline) {
     openByHover();
     pointer.moveTo(belowCard(20));
@@ -132,6 +145,16 @@ TEST_F(PointerControllerTest, ACardHeldOpenClosesOnAPressOutsideItOnly) {
     pointer.moveTo(belowCard(10));
     pointer.press();
     EXPECT_FALSE(isOpen()) << "a press outside, even within the keep-open margin";
+
+    // Once the pointer has been on a held card, leaving it closes it as a hovered one.
+    models->state.open(Tab::lyrics);
+    models->state.setHeldOpen(true);
+    pointer.moveTo({756, 200});
+    scheduler.advance(5);
+    pointer.moveTo(farAway);
+    EXPECT_FALSE(models->state.heldOpen());
+    scheduler.advance(PointerController::closeDelay + 0.01);
+    EXPECT_FALSE(isOpen()) << "the pointer came and went";
 
     // A card the pointer opened closes by the pointer leaving, not by a press.
     openByHover();

@@ -112,15 +112,18 @@ TEST_F(NotchStateTest, OpenAndClose) {
     EXPECT_EQ(state.settingsPage(), "About") << "closing a closed notch changes nothing";
 }
 
-TEST_F(NotchStateTest, RememberTabKeepsEveryTabButSettings) {
+TEST_F(NotchStateTest, RememberTabKeepsEveryTabAndTheSettingsPage) {
     NotchState state(store, scheduler);
     state.setRememberTab(true);
     state.open(Tab::stats);
     state.close();
     EXPECT_EQ(state.tab(), Tab::stats);
     state.open(Tab::settings);
+    state.setSettingsPage("Look");
     state.close();
-    EXPECT_EQ(state.tab(), Tab::home);
+    state.open();
+    EXPECT_EQ(state.tab(), Tab::settings);
+    EXPECT_EQ(state.settingsPage(), "Look");
 }
 
 TEST_F(NotchStateTest, AccentByExactName) {

@@ -36,7 +36,7 @@ TEST(StatsTiles, FourTilesWithoutABattery) {
     const char* expected[][4] = {
         {"cpu", "Processor", "37%", "in use"},
         {"memorychip", "Memory", "71%", "11.3 of 16 GB"},
-        {"internaldrive", "Storage", "120 GB", "free"},
+        {"internaldrive", "Storage", "120 GB", "free, 76% used"},
         {"wifi", "Network", "412 KB/s", "down"},
     };
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -54,6 +54,7 @@ TEST(StatsTiles, StorageWithoutATotalShowsAnEmptyBar) {
     StatsFacts facts = figures();
     facts.diskTotalGB = 0;
     EXPECT_EQ(statsTiles(facts)[2].fraction, 0);
+    EXPECT_EQ(statsTiles(facts)[2].detail, QStringLiteral("free"));
 }
 
 TEST(StatsTiles, TheBatteryTileFollowsChargeAndCharger) {

@@ -69,14 +69,15 @@ void LoopbackListener::accept() {
     }
 }
 
-void sendAll(int connection, const std::string& bytes) {
+bool sendAll(int connection, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t count = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count <= 0)
-            return;
+            return false;
         sent += static_cast<size_t>(count);
     }
+    return true;
 }
 
 std::string readRequestHead(int connection) {

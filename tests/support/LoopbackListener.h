@@ -37,8 +37,9 @@ private:
     std::thread m_acceptor;
 };
 
-// Sends all of `bytes`, or as much as the peer takes before it goes away.
-void sendAll(int connection, const std::string& bytes);
+// Sends all of `bytes`, or as much as the peer takes before it goes away;
+// false when the peer went away first.
+bool sendAll(int connection, const std::string& bytes);
 
 // Reads an HTTP request up to the blank line after its head (and whatever came with it), or what
 // arrived before the peer went away.

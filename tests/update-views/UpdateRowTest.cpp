@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,23 @@ TEST_F(UpdaterTest, TheRowShowsTheCheckAndInstallsFromItsButton) {
     EXPECT_EQ(terminations, 1);
 }
 
+TEST_F(UpdaterTest, TheRowShowsTheFeedsVersionTextAsWrittenNeverAsMarkup) {
+    const QString version = QStringLiteral("<b>1.5</b><img src=\"file:///etc/hostname\">");
+    files.candidate->shortVersion = version;
+    make().isQuiet = [] { return false; };
+    UpdateRow row(*updater);
+    row.resize(900, 40);
+    checkOnce();
+    const QString status =
+        QStringLiteral("Version %1 is ready. It installs when Tobrin isn't busy.").arg(version);
+    ASSERT_EQ(updater->status(), status);
+    EXPECT_EQ(row.statusLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(row.statusLabel()->text().startsWith(QStringLiteral("Version <b>1.5</b>")));
+    QTextDocument toolTip;
+    toolTip.setHtml(row.statusLabel()->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), status) << "the tool tip reads as the sentence, tags and all";
+}
+
 TEST_F(UpdaterTest, TheSwitchIsTheAutomaticSetting) {
     UpdateRow row(make());
     EXPECT_TRUE(row.automaticSwitch()->isChecked());
@@ -88,6 +106,8 @@ TEST_F(UpdaterTest, ACopyThatCannotUpdateSaysWhyAndOffersNothing) {
     row.resize(640, 40);
     EXPECT_FALSE(row.button()->isEnabled());
     EXPECT_FALSE(row.automaticSwitch()->isEnabled());
+    EXPECT_FALSE(row.automaticSwitch()->isChecked())
+        << "a copy that never updates itself shows the switch off";
     EXPECT_EQ(row.statusLabel()->toolTip(),
               QStringLiteral("Updates for this copy come from your package manager."));
 }

@@ -1,5 +1,6 @@
 #include "ArchiveBuilder.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <archive.h>
@@ -12,6 +13,43 @@ namespace {
 la_ssize_t append(archive*, void* target, const void* buffer, size_t length) {
     static_cast<std::string*>(target)->append(static_cast<const char*>(buffer), length);
     return static_cast<la_ssize_t>(length);
+}
+
+std::string octal(std::int64_t value, size_t width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1), static_cast<long long>(value));
+    return std::string(text, width - 1) + '\0';
+}
+
+void padToBlock(std::string& output) {
+    output.append((512 - output.size() % 512) % 512, '\0');
+}
+
+// One ustar header block.
+std::string ustarHeader(const std::string& path, char type, int mode, std::int64_t size,
+                        const std::string& link = {}) {
+    std::string header(512, '\0');
+    const auto put = [&header](size_t offset, const std::string& value) {
+        header.replace(offset, value.size(), value);
+    };
+    put(0, path.substr(0, 99));
+    put(100, octal(mode, 8));
+    put(108, octal(0, 8));
+    put(116, octal(0, 8));
+    put(124, octal(size, 12));
+    put(136, octal(1767225600, 12));
+    put(148, std::string(8, ' '));
+    header[156] = type;
+    put(157, link.substr(0, 99));
+    put(257, std::string("ustar\0", 6));
+    put(263, "00");
+    unsigned sum = 0;
+    for (const unsigned char c : header)
+        sum += c;
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    put(148, std::string(checksum, 6) + '\0' + ' ');
+    return header;
 }
 
 } // namespace
@@ -36,8 +74,9 @@ ArchiveBuilder& ArchiveBuilder::symlink(const std::string& path, const std::stri
     return *this;
 }
 
-ArchiveBuilder& ArchiveBuilder::hardlink(const std::string& path, const std::string& target) {
-    m_entries.push_back({Kind::hardlink, path, target, 0, 0644, true});
+ArchiveBuilder& ArchiveBuilder::hardlink(const std::string& path, const std::string& target,
+                                         std::int64_t carriedBytes) {
+    m_entries.push_back({Kind::hardlink, path, target, carriedBytes, 0644, true});
     return *this;
 }
 
@@ -62,6 +101,8 @@ std::string ArchiveBuilder::manifest(const std::string& identifier, const std::s
 }
 
 std::string ArchiveBuilder::bytes() const {
+    if (m_format == Format::handWrittenPax)
+        return handWritten();
     std::string output;
     const std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),
                                                                          archive_write_free);
@@ -120,5 +161,45 @@ std::string ArchiveBuilder::bytes() const {
         archive_write_finish_entry(writer.get());
     }
     archive_write_close(writer.get());
+    return output;
+}
+
+std::string ArchiveBuilder::handWritten() const {
+    std::string output;
+    for (const Entry& item : m_entries) {
+        switch (item.kind) {
+        case Kind::directory:
+            output += ustarHeader(item.path, '5', item.mode, 0);
+            break;
+        case Kind::symlink:
+            output += ustarHeader(item.path, '2', item.mode, 0, item.data);
+            break;
+        case Kind::device:
+            output += ustarHeader(item.path, '3', item.mode, 0);
+            break;
+        case Kind::file:
+        case Kind::zeros:
+            output += ustarHeader(item.path, '0', item.mode, item.size);
+            output += item.kind == Kind::file ? item.data : std::string(static_cast<size_t>(item.size), '\0');
+            padToBlock(output);
+            break;
+        case Kind::hardlink: {
+            // The pax "size" record is what makes readers take the link's data.
+            const std::string record = "size=" + std::to_string(item.size) + "\n";
+            std::string line = std::to_string(record.size() + 3) + " " + record;
+            if (line.size() != record.size() + 3)
+                line = std::to_string(record.size() + 4) + " " + record;
+            output +=
+                ustarHeader("PaxHeader/" + item.path, 'x', 0644, static_cast<std::int64_t>(line.size()));
+            output += line;
+            padToBlock(output);
+            output += ustarHeader(item.path, '1', item.mode, 0, item.data);
+            output.append(static_cast<size_t>(item.size), '\0');
+            padToBlock(output);
+            break;
+        }
+        }
+    }
+    output.append(1024, '\0');
     return output;
 }

@@ -8,7 +8,13 @@
 // same library that unpacks them.
 class ArchiveBuilder final {
 public:
-    enum class Format { tarZstd, zip };
+    enum class Format {
+        tarZstd,
+        zip,
+        // Plain pax written by hand, for what the library's writer never
+        // makes: a hard link that carries data of its own.
+        handWrittenPax,
+    };
 
     explicit ArchiveBuilder(Format format = Format::tarZstd) : m_format(format) {}
 
@@ -18,7 +24,10 @@ public:
     ArchiveBuilder& zeros(const std::string& path, std::int64_t size, bool declared = true);
     ArchiveBuilder& directory(const std::string& path);
     ArchiveBuilder& symlink(const std::string& path, const std::string& target);
-    ArchiveBuilder& hardlink(const std::string& path, const std::string& target);
+    // With `carriedBytes`, only in the hand-written format, the link entry
+    // brings that many zeros of its own.
+    ArchiveBuilder& hardlink(const std::string& path, const std::string& target,
+                             std::int64_t carriedBytes = 0);
     ArchiveBuilder& device(const std::string& path);
 
     // A bundle folder "Tobrin" with a manifest, a main program (the given
@@ -31,6 +40,8 @@ public:
                                 const std::string& version);
 
 private:
+    std::string handWritten() const;
+
     enum class Kind { file, zeros, directory, symlink, hardlink, device };
     struct Entry {
         Kind kind;

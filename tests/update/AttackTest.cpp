@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      .bytes());
                    },
                    unpacked, true},
+        AttackCase{"linkToTheBundlesParentThenALinkThroughIt",
+                   [](UpdateSandbox& s) {
+                       s.publish(ArchiveBuilder()
+                                     .bundle(goodManifest, "#!/bin/sh\n")
+                                     .symlink("Tobrin/lib/up", "../..")
+                                     .symlink("Tobrin/share/outside", "../lib/up/secret.txt")
+                                     .bytes());
+                   },
+                   unpacked, true},
+        AttackCase{"hardLinkCarryingDataOverTheBridge",
+                   [](UpdateSandbox& s) {
+                       s.publish(
+                           ArchiveBuilder(ArchiveBuilder::Format::handWrittenPax)
+                               .bundle(goodManifest, "#!/bin/sh\n")
+                               .hardlink("Tobrin/lib/tobrin/copy.pl", "Tobrin/lib/tobrin/nowplaying.pl", 4096)
+                               .bytes());
+                   },
+                   unpacked, true},
         AttackCase{"mainProgramLinkedOutsideTheBundle",
                    [](UpdateSandbox& s) {
                        s.publish(ArchiveBuilder()
@@ -203,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"feedTooLarge",
                    [](UpdateSandbox& s) {
                        s.server.route("/update.json", {200, std::string(3 << 20, ' ')});
+                   },
+                   reach},
+        AttackCase{"feedWithoutALengthThatNeverEnds",
+                   [](UpdateSandbox& s) {
+                       s.server.route("/update.json", {200, "{\"version\": \"", Mode::endlessChunked});
                    },
                    reach},
         AttackCase{"feedServerStopsHalfway",
@@ -268,6 +293,51 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    reach}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Stands for another process that rewrites the saved archive the moment it is
+// on disk, between the signature check and the unpacking.
+class ArchiveRewrittenOnDisk final : public UpdateFiles {
+public:
+    ArchiveRewrittenOnDisk(UpdateFiles& files, std::string replacement)
+        : m_files(files), m_replacement(std::move(replacement)) {}
+
+    QString stagingDir() const override { return m_files.stagingDir(); }
+    bool prepareStaging() override { return m_files.prepareStaging(); }
+    bool saveArchive(const QByteArray& bytes) override {
+        const bool saved = m_files.saveArchive(bytes);
+        for (const QFileInfo& file : QDir(stagingDir()).entryInfoList(QDir::Files))
+            writeBinaryFile(file.filePath().toStdString(), m_replacement);
+        return saved;
+    }
+    bool unpackArchive(const QByteArray& verified) override { return m_files.unpackArchive(verified); }
+    std::optional<BundleManifest> inspectCandidate() override { return m_files.inspectCandidate(); }
+    QString candidatePath() const override { return m_files.candidatePath(); }
+    bool canReplaceBundle() const override { return m_files.canReplaceBundle(); }
+    bool startSwap(qint64 processId) override { return m_files.startSwap(processId); }
+    std::optional<InstallAttempt> takeInstallAttempt() override { return m_files.takeInstallAttempt(); }
+    bool hasParkedCopy() const override { return m_files.hasParkedCopy(); }
+    void removeParkedCopy() override { m_files.removeParkedCopy(); }
+
+private:
+    UpdateFiles& m_files;
+    std::string m_replacement;
+};
+
+TEST(UpdateCheck, UnpacksTheBytesItVerifiedNotWhatTheDiskHoldsLater) {
+    UpdateSandbox sandbox;
+    const std::string program = "#!/bin/sh\necho signed\n";
+    sandbox.publish(UpdateSandbox::release(goodManifest, program));
+    const std::string forged = UpdateSandbox::release(goodManifest, "#!/bin/sh\necho forged\n");
+
+    BundleUpdateFiles files(QString::fromStdString(sandbox.stagingDir()),
+                            QString::fromStdString(sandbox.bundleDir()));
+    ArchiveRewrittenOnDisk rewritten(files, forged);
+    QtHttpGetter network;
+    SodiumSignatureCheck signatures;
+    const UpdateResult result = UpdateFetch::run(sandbox.config().fetch, network, signatures, rewritten);
+    ASSERT_EQ(result.kind, UpdateResult::Kind::ready) << result.message.toStdString();
+    EXPECT_EQ(readBinaryFile(result.app.toStdString() + "/bin/tobrin"), program);
+}
 
 TEST(UpdateCheck, RunsOffTheMainThread) {
     UpdateSandbox sandbox;

@@ -1,5 +1,6 @@
 #include "ArchiveBuilder.h"
 #include "ChildProcess.h"
+#include "SmallDisk.h"
 #include "UpdateSandbox.h"
 #include "platform/linux/LinuxBundle.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// What a copy that a swap left running says about the build it could not install.
+const QString failedStatus =
+    QStringLiteral(" status=Version 0.2.0 couldn't be installed. Tobrin will try again later.");
 
 // Points the cache, the settings and the stand-in's log into the sandbox for
 // this process and everything it starts, the swap script included.
@@ -66,8 +72,16 @@ protected:
             std::this_thread::sleep_for(50ms);
         return logLines().size() >= count;
     }
-    bool startOldCopy(tobrin::test::ChildProcess& copy) {
-        return copy.start(sandbox.bundleDir() + "/bin/tobrin", {"--wait"}) && waitForLines(1);
+    bool startOldCopy(tobrin::test::ChildProcess& copy, const std::string& bundle = {}) {
+        return copy.start((bundle.empty() ? sandbox.bundleDir() : bundle) + "/bin/tobrin", {"--wait"}) &&
+               waitForLines(1);
+    }
+    // Stages version 0.2.0 (build 2) of the stand-in for this bundle.
+    static bool stage(BundleUpdateFiles& files) {
+        const QByteArray archive = QByteArray::fromStdString(
+            UpdateSandbox::release(ArchiveBuilder::manifest(UpdateSandbox::identifier, "0.2.0", "2"),
+                                   readBinaryFile(TOBRIN_UPDATE_STAND_IN)));
+        return files.prepareStaging() && files.saveArchive(archive) && files.unpackArchive(archive);
     }
 
     UpdateSandbox sandbox;
@@ -130,7 +144,7 @@ TEST_F(InstallTest, TheSwapWaitsForTheProgramAndPutsTheOldCopyBackWhenTheNewOneC
                             QString::fromStdString(sandbox.bundleDir()));
     ASSERT_TRUE(files.prepareStaging());
     ASSERT_TRUE(files.saveArchive(QByteArray::fromStdString(archive)));
-    ASSERT_TRUE(files.unpackArchive());
+    ASSERT_TRUE(files.unpackArchive(QByteArray::fromStdString(archive)));
     ASSERT_TRUE(files.startSwap(oldCopy.pid()));
     const auto bundleBefore = snapshotTree(sandbox.bundleDir());
 
@@ -143,8 +157,74 @@ TEST_F(InstallTest, TheSwapWaitsForTheProgramAndPutsTheOldCopyBackWhenTheNewOneC
     oldCopy.closeInput();
     ASSERT_TRUE(oldCopy.waitForExit(30s));
     ASSERT_TRUE(waitForLines(2));
-    EXPECT_EQ(logLines().at(1), "version=0.1.0 from=- peek=none parked=no parkedNow=no");
+    EXPECT_EQ(logLines().at(1),
+              QStringLiteral("version=0.1.0 from=- peek=none parked=no parkedNow=no") + failedStatus);
     EXPECT_EQ(snapshotTree(sandbox.bundleDir()), bundleBefore);
+}
+
+TEST_F(InstallTest, ACandidateThatIsNoLongerCompleteNeverReplacesTheBundle) {
+    tobrin::test::ChildProcess oldCopy;
+    ASSERT_TRUE(startOldCopy(oldCopy));
+    BundleUpdateFiles files(QString::fromStdString(sandbox.stagingDir()),
+                            QString::fromStdString(sandbox.bundleDir()));
+    ASSERT_TRUE(stage(files));
+    ASSERT_TRUE(files.startSwap(oldCopy.pid()));
+    const auto bundleBefore = snapshotTree(sandbox.bundleDir());
+
+    fs::remove(sandbox.stagingDir() + "/new/Tobrin/bin/tobrin");
+    oldCopy.closeInput();
+    ASSERT_TRUE(oldCopy.waitForExit(30s));
+    ASSERT_TRUE(waitForLines(2)) << "no copy of the program was left running";
+    EXPECT_EQ(logLines().at(1),
+              QStringLiteral("version=0.1.0 from=- peek=none parked=no parkedNow=no") + failedStatus);
+    EXPECT_EQ(snapshotTree(sandbox.bundleDir()), bundleBefore);
+}
+
+TEST_F(InstallTest, AStagingFolderOnAnotherFileSystemNeverStartsASwap) {
+    char pattern[] = "/dev/shm/tobrin-test-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !mkdtemp(pattern))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string elsewhere = pattern;
+    struct stat bundleInfo {};
+    struct stat elsewhereInfo {};
+    stat(sandbox.bundleDir().c_str(), &bundleInfo);
+    stat(elsewhere.c_str(), &elsewhereInfo);
+    if (bundleInfo.st_dev == elsewhereInfo.st_dev) {
+        fs::remove_all(elsewhere);
+        GTEST_SKIP() << "/dev/shm is on the bundle's own file system here";
+    }
+    BundleUpdateFiles files(QString::fromStdString(elsewhere + "/update"),
+                            QString::fromStdString(sandbox.bundleDir()));
+    const bool staged = stage(files);
+    // A process that has already ended, so a swap would run at once.
+    tobrin::test::ChildProcess ended;
+    ASSERT_TRUE(ended.start("/bin/true", {}));
+    ASSERT_TRUE(ended.waitForExit(30s));
+    const bool started = staged && files.startSwap(ended.pid());
+    fs::remove_all(elsewhere);
+    EXPECT_TRUE(staged);
+    EXPECT_FALSE(started) << "moving the bundle across file systems copies it and can stop half way";
+}
+
+TEST_F(InstallTest, OnAFullDiskTheSwapStillRunsWholeAndTheNewCopyStarts) {
+    const SmallDisk disk(sandbox.root() + "/disk", "64m");
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    const std::string bundle = disk.path() + "/Tobrin";
+    fs::copy(sandbox.bundleDir(), bundle, fs::copy_options::recursive);
+    BundleUpdateFiles files(BundleUpdateFiles::standardStagingDir(QString::fromStdString(bundle)),
+                            QString::fromStdString(bundle));
+    ASSERT_TRUE(stage(files));
+    tobrin::test::ChildProcess oldCopy;
+    ASSERT_TRUE(startOldCopy(oldCopy, bundle));
+
+    disk.fill();
+    ASSERT_TRUE(files.startSwap(oldCopy.pid()));
+    oldCopy.closeInput();
+    ASSERT_TRUE(oldCopy.waitForExit(30s));
+    ASSERT_TRUE(waitForLines(2)) << "no copy of the program was left running";
+    EXPECT_EQ(logLines().at(1), "version=0.2.0 from=0.1.0 peek=updated:0.2.0 parked=yes parkedNow=no");
+    EXPECT_NE(readBinaryFile(bundle + "/manifest.json").find("\"version\": \"2\""), std::string::npos);
 }
 
 TEST_F(InstallTest, OnlyWritableBundleFoldersOutsideTheSystemTreeReplaceThemselves) {
@@ -152,6 +232,11 @@ TEST_F(InstallTest, OnlyWritableBundleFoldersOutsideTheSystemTreeReplaceThemselv
     EXPECT_FALSE(LinuxBundle::canReplaceItself(QString()));
     EXPECT_FALSE(LinuxBundle::canReplaceItself(QString::fromStdString(sandbox.root() + "/cache")));
     EXPECT_FALSE(LinuxBundle::canReplaceItself(QStringLiteral("/usr")));
+    // The system's tree, /usr itself included, is the package manager's.
+    for (const char* path : {"/", "/usr", "/usr/lib/tobrin", "/usr/local/Tobrin"})
+        EXPECT_TRUE(LinuxBundle::isSystemPath(QString::fromLatin1(path))) << path;
+    for (const char* path : {"/usrlocal/Tobrin", "/home/user/Tobrin", "/opt/Tobrin"})
+        EXPECT_FALSE(LinuxBundle::isSystemPath(QString::fromLatin1(path))) << path;
 
     // A folder the user cannot write around the bundle: the swap could not rename it.
     const fs::path apps = sandbox.root() + "/apps";

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtHttpGetter network;
     SodiumSignatureCheck signatures;
-    BundleUpdateFiles files(BundleUpdateFiles::standardStagingDir(bundle.identifier), bundle.bundleDir);
+    BundleUpdateFiles files(BundleUpdateFiles::standardStagingDir(bundle.bundleDir), bundle.bundleDir);
     QtBackgroundTasks tasks;
     Updater updater(Updater::Config::standard(bundle, installation), {network, signatures, files, tasks},
                     settings, scheduler);
@@ -44,9 +44,12 @@ int main(int argc, char** argv) {
     QFile log(qEnvironmentVariable("TOBRIN_STAND_IN_LOG"));
     if (!log.open(QIODevice::Append))
         return 2;
-    log.write(QStringLiteral("version=%1 from=%2 peek=%3 parked=%4 parkedNow=%5\n")
+    // The updater's sentence only when it has one at launch: a failed install.
+    const QString status =
+        updater.status().isEmpty() ? QString() : QStringLiteral(" status=") + updater.status();
+    log.write(QStringLiteral("version=%1 from=%2 peek=%3 parked=%4 parkedNow=%5%6\n")
                   .arg(version, from.value_or(QStringLiteral("-")), peek, parked ? "yes" : "no",
-                       files.hasParkedCopy() ? "yes" : "no")
+                       files.hasParkedCopy() ? "yes" : "no", status)
                   .toUtf8());
     log.close();
 

@@ -1,4 +1,5 @@
 #include "ArchiveBuilder.h"
+#include "SmallDisk.h"
 #include "TemporaryFolder.h"
 #include "UpdateTestSupport.h"
 #include "platform/linux/SafeUnpacker.h"
@@ -110,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                 a.directory("Tobrin/d").symlink("Tobrin/d/up", "..").symlink("Tobrin/out", "d/up/../..");
             },
             Outcome::unsafeLink},
+        RefusalCase{
+            "linkToTheStagingFolderThenALinkThroughIt",
+            [](auto& a) {
+                a.symlink("Tobrin/lib/up", "../..").symlink("Tobrin/share/outside", "../lib/up/secret.txt");
+            },
+            Outcome::unsafeLink},
+        RefusalCase{"linkBesideTheBundleFolder", [](auto& a) { a.symlink("Tobrin/beside", "../other"); },
+                    Outcome::unsafeLink},
         RefusalCase{"writeThroughAnInnerLink",
                     [](auto& a) { a.symlink("Tobrin/inner", "bin").file("Tobrin/inner/x", "x"); },
                     Outcome::unsafePath},
@@ -132,6 +141,56 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     Outcome::tooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnpackTest, AHardLinkThatCarriesDataNeverRewritesTheFileItNames) {
+    const std::string script = "#!/usr/bin/perl\n";
+    for (const std::int64_t carried : {0, 4096}) {
+        SCOPED_TRACE(carried);
+        fs::remove_all(root.filePath("staging"));
+        ArchiveBuilder archive(ArchiveBuilder::Format::handWrittenPax);
+        archive.directory("Tobrin")
+            .file("Tobrin/nowplaying.pl", script)
+            .hardlink("Tobrin/copy.pl", "Tobrin/nowplaying.pl", carried);
+        EXPECT_EQ(unpack(archive), carried ? Outcome::unsafeLink : Outcome::unpacked);
+        const std::string kept = readBinaryFile(target() + "/Tobrin/nowplaying.pl");
+        EXPECT_TRUE(kept == script) << "it became " << kept.size() << " other bytes";
+    }
+}
+
+// A disk without room for the files: left to itself the disk writer fills
+// what it can, reports the failed writes only as warnings and stretches each
+// file to its declared size with a hole, so a program cut short looks whole.
+TEST_F(UnpackTest, ADiskTooFullForTheFilesFailsTheUnpacking) {
+    const SmallDisk disk(root.filePath("disk"), "1m");
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    struct Case {
+        const char* name;
+        ArchiveBuilder::Format format;
+        bool declared;
+        Outcome outcome;
+    };
+    const Case cases[] = {{"tar.zst", ArchiveBuilder::Format::tarZstd, true, Outcome::noRoom},
+                          {"zip, streamed", ArchiveBuilder::Format::zip, false, Outcome::noRoom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveBuilder archive(c.format);
+        archive.directory("Tobrin")
+            .file("Tobrin/manifest.json", ArchiveBuilder::manifest("com.tobrin.notch", "0.2.0", "2"))
+            .zeros("Tobrin/bin/tobrin", 1536 << 10, c.declared);
+        const std::string archivePath = root.filePath("Tobrin.archive");
+        writeBinaryFile(archivePath, archive.bytes());
+        const std::string unpacked = disk.path() + "/new";
+        fs::remove_all(unpacked);
+        EXPECT_EQ(SafeUnpacker::unpack(QString::fromStdString(archivePath), QString::fromStdString(unpacked),
+                                       {4 << 20, 1000}),
+                  c.outcome);
+        std::error_code error;
+        EXPECT_FALSE(fs::file_size(unpacked + "/Tobrin/bin/tobrin", error) == std::uintmax_t(1536 << 10) &&
+                     !error)
+            << "a program cut short must not look whole";
+    }
+}
 
 TEST_F(UnpackTest, RefusesWhatIsNotAnArchive) {
     fs::create_directories(root.filePath("staging"));

@@ -35,7 +35,9 @@ public:
 
     const std::string& root() const { return m_root.path(); }
     std::string bundleDir() const { return root() + "/apps/Tobrin"; }
-    std::string stagingDir() const { return root() + "/cache/com.tobrin.notch/update"; }
+    std::string stagingDir() const {
+        return BundleUpdateFiles::standardStagingDir(QString::fromStdString(bundleDir())).toStdString();
+    }
 
     Updater::Config config() const;
     Updater& makeUpdater(const Updater::Config& config, SafeUnpacker::Limits limits = {});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,6 +63,11 @@ std::string UpdateServer::lastUserAgent(const std::string& path) {
     return m_userAgents[path];
 }
 
+long long UpdateServer::endlessBytesSent() {
+    const std::lock_guard lock(m_mutex);
+    return m_endlessBytes;
+}
+
 void UpdateServer::serve(int connection) {
     const std::string request = readRequestHead(connection);
     const size_t pathStart = request.find(' ') + 1;
@@ -74,6 +80,11 @@ void UpdateServer::serve(int connection) {
         m_userAgents[path] = headerValue(request, "user-agent");
         if (const auto found = m_routes.find(path); found != m_routes.end())
             route = found->second;
+    }
+
+    if (route.mode == Route::Mode::endlessChunked || route.mode == Route::Mode::endlessEmptyGzip) {
+        serveEndless(connection, route);
+        return;
     }
 
     std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
@@ -92,6 +103,8 @@ void UpdateServer::serve(int connection) {
         sendAll(connection, head + route.body.substr(0, route.body.size() / 2));
         break;
     case Route::Mode::neverAnswer:
+    case Route::Mode::endlessChunked:
+    case Route::Mode::endlessEmptyGzip:
         break;
     }
     if (route.mode == Route::Mode::stopHalfway || route.mode == Route::Mode::neverAnswer) {
@@ -101,4 +114,34 @@ void UpdateServer::serve(int connection) {
         shutdown(connection, SHUT_WR);
         waitForPeerToLeave(connection);
     }
+}
+
+void UpdateServer::serveEndless(int connection, const Route& route) {
+    constexpr long long limit = 512LL << 20;
+    const auto chunk = [](const std::string& data) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+        return size + data + "\r\n";
+    };
+    const bool gzip = route.mode == Route::Mode::endlessEmptyGzip;
+    if (!sendAll(connection, "HTTP/1.1 " + std::to_string(route.status) + " " + reason(route.status) +
+                                 "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n" +
+                                 (gzip ? "Content-Encoding: gzip\r\n" : "") + "\r\n"))
+        return;
+    long long sent = 0;
+    const std::string body = gzip ? std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) : route.body;
+    if (!body.empty() && sendAll(connection, chunk(body)))
+        sent += static_cast<long long>(body.size());
+    std::string piece;
+    while (piece.size() < 64 * 1024)
+        piece += gzip ? std::string("\x00\x00\x00\xff\xff", 5) : std::string(1024, 'x');
+    piece.resize(64 * 1024 - (gzip ? 64 * 1024 % 5 : 0));
+    const std::string filler = chunk(piece);
+    while (sent < limit && sendAll(connection, filler))
+        sent += static_cast<long long>(piece.size());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_endlessBytes += sent;
+    }
+    shutdown(connection, SHUT_RDWR);
 }

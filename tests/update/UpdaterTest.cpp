@@ -250,6 +250,41 @@ TEST_F(UpdaterTest, FailedInstallsKeepTheUpdateStagedAndTryAgain) {
     EXPECT_EQ(terminations, 1);
 }
 
+TEST_F(UpdaterTest, ABuildASwapCouldNotInstallWaitsForTheNextRegularCheckAndTheRowSaysWhy) {
+    const QString failed = QStringLiteral("Version 1.5 couldn't be installed. Tobrin will try again later.");
+    files.attempt = UpdateFiles::InstallAttempt{5, QStringLiteral("1.5")};
+    make().start();
+    EXPECT_EQ(updater->status(), failed);
+    EXPECT_FALSE(files.attempt) << "the note is read once";
+
+    scheduler.advance(Updater::firstCheckDelay);
+    tasks.runAll();
+    EXPECT_EQ(updater->readyVersion(), QStringLiteral("1.5"));
+    EXPECT_EQ(updater->status(), failed);
+    scheduler.advance(Updater::installInterval * 10);
+    EXPECT_EQ(terminations, 0) << "a failing swap must not make the program quit and return every minute";
+
+    scheduler.advance(Updater::checkInterval);
+    EXPECT_GT(terminations, 0) << "the regular check lets it be tried again";
+}
+
+TEST_F(UpdaterTest, AfterASwapThatInstalledItsBuildOrWithTheButtonNothingIsHeldBack) {
+    // The swap worked: this copy runs the build it was started for.
+    files.attempt = UpdateFiles::InstallAttempt{4, QStringLiteral("1.4")};
+    make().start();
+    EXPECT_TRUE(updater->status().isEmpty());
+    scheduler.advance(Updater::firstCheckDelay);
+    tasks.runAll();
+    EXPECT_EQ(terminations, 1);
+
+    // It failed, but the user asks.
+    terminations = 0;
+    files.attempt = UpdateFiles::InstallAttempt{5, QStringLiteral("1.5")};
+    make().start();
+    checkOnce(Updater::CheckKind::manual);
+    EXPECT_EQ(terminations, 1);
+}
+
 TEST_F(UpdaterTest, CopiesThatCannotUpdateNeverCheck) {
     Updater::Config managed = config();
     managed.installation = Updater::Installation::managed;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QUuid>
 
 namespace {
@@ -102,6 +103,10 @@ void CalendarModel::refresh() {
     }
     m_events = std::move(items);
     emit eventsChanged();
+    // An event that turns up inside the announcement window (written into a
+    // calendar a few minutes ahead) is announced now, not up to a check later.
+    if (m_watch.isPending() && !m_checking)
+        checkSoon(now);
 }
 
 void CalendarModel::watch() {
@@ -109,8 +114,9 @@ void CalendarModel::watch() {
 }
 
 void CalendarModel::checkSoon(Instant now) {
-    if (!m_authorized)
+    if (!m_authorized || m_checking)
         return;
+    const QScopedValueRollback checking(m_checking, true);
     if (now - m_lastRefresh > staleAfter)
         refresh();
     // Copied: onSoon may lead to a refresh that replaces the list.
@@ -124,15 +130,31 @@ void CalendarModel::checkSoon(Instant now) {
         if (lead > 0 && lead <= soonLead && !m_warned.contains(soonKey)) {
             m_warned.insert(soonKey);
             const long minutes = std::max(1L, std::lround(lead / 60));
-            if (onSoon)
-                onSoon(item.title, QStringLiteral("In %1 min").arg(minutes));
+            announce(item.title, QStringLiteral("In %1 min").arg(minutes));
             continue;
         }
         if (lead > -nowGrace && lead <= 0 && !m_warned.contains(nowKey)) {
             m_warned.insert(nowKey);
             m_warned.insert(soonKey);
-            if (onSoon)
-                onSoon(item.title, QStringLiteral("Now"));
+            announce(item.title, QStringLiteral("Now"));
         }
     }
+}
+
+void CalendarModel::announce(const QString& title, const QString& text) {
+    m_announcements.push_back({title, text});
+    if (!m_announcing.isPending())
+        announceNext();
+}
+
+void CalendarModel::announceNext() {
+    if (m_announcements.empty())
+        return;
+    const auto [title, text] = m_announcements.front();
+    m_announcements.pop_front();
+    if (onSoon)
+        onSoon(title, text);
+    // Each announcement has the notch to itself for its time: two meetings that start
+    // together are said one after the other, not the second over the first.
+    m_announcing = m_scheduler.after(announcementSpacing, [this] { announceNext(); });
 }

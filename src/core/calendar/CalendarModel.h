@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 
+#include <deque>
 #include <functional>
 #include <set>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     static QString itemId(const QString& identifier, Instant start);
 
     std::function<void(const QString& title, const QString& text)> onSoon;
+    // The time one announcement is shown for; the next waits that long.
+    double announcementSpacing = 8;
 
 signals:
     void authorizedChanged(bool authorized);
@@ -59,6 +62,8 @@ private:
     void setAuthorized(bool authorized);
     void consentChanged(bool given);
     void startSource();
+    void announce(const QString& title, const QString& text);
+    void announceNext();
 
     CalendarSource& m_source;
     NotchState& m_state;
@@ -71,4 +76,7 @@ private:
     // The distant past: the first clock check always finds the list stale.
     Instant m_lastRefresh = -1e12;
     TaskHandle m_watch;
+    std::deque<std::pair<QString, QString>> m_announcements;
+    TaskHandle m_announcing;
+    bool m_checking = false;
 };

@@ -14,6 +14,7 @@ void wireMeetingPeeks(CalendarModel& calendar, NotchState& state) {
             return;
         state->showPeek(Peek::meeting(title, text), meetingPeekSeconds);
     };
+    calendar.announcementSpacing = meetingPeekSeconds;
     calendar.watch();
 }
 

@@ -86,14 +86,25 @@ void Lyrics::load(const QString& title, const QString& artist, const QString& al
     if (m_clock.now() < m_waitUntil) {
         // Forgotten so that the next load of this song, after the wait, asks again.
         m_key.clear();
-        publish(Status::none, {});
+        m_shown = Query{0, key, title, artist, album, duration};
+        publish(Status::unreachable, {});
         return;
     }
     publish(Status::loading, {});
+    m_shown = Query{0, key, title, artist, album, duration};
     if (m_running.contains(key))
         return;
-    m_settling = m_scheduler.after(
-        settleSeconds, [this, query = Query{0, key, title, artist, album, duration}] { startLookup(query); });
+    m_settling = m_scheduler.after(settleSeconds, [this, query = m_shown] { startLookup(query); });
+}
+
+void Lyrics::retry() {
+    if (m_status != Status::unreachable || m_shown.key.isEmpty())
+        return;
+    m_key = m_shown.key;
+    if (m_running.contains(m_key))
+        return;
+    publish(Status::loading, {});
+    startLookup(m_shown);
 }
 
 void Lyrics::clear() {
@@ -106,7 +117,7 @@ void Lyrics::startLookup(Query query) {
     // A 429 may have come in while the song settled.
     if (m_clock.now() < m_waitUntil) {
         m_key.clear();
-        publish(Status::none, {});
+        publish(Status::unreachable, {});
         return;
     }
     abandonLookups();
@@ -138,6 +149,7 @@ void Lyrics::requestGet(const Query& query) {
         return;
     }
     request(query, *url, [this, query](Reply reply) {
+        // Whatever kept the exact lookup from answering, the search may still.
         if (reply.status != 200) {
             requestSearch(query);
             return;
@@ -169,6 +181,10 @@ void Lyrics::requestSearch(const Query& query) {
         return;
     }
     request(query, *url, [this, query](Reply reply) {
+        if (unreachable(reply.status)) {
+            failed(query.key);
+            return;
+        }
         if (reply.status != 200) {
             finish(query.key, Found{});
             return;
@@ -192,6 +208,10 @@ void Lyrics::request(const Query& query, const QUrl& url, std::function<void(Rep
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Asked for compression, Qt unpacks the reply itself and only the unpacked text counts
+    // against the cap: a reply of compressed blocks that hold nothing arrives for ever without
+    // a byte of it counting. Lyrics are a few kilobytes, so the bytes on the wire are the text.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_session->get(request);
     if (const auto running = m_running.find(query.key); running != m_running.end())
         running->reply = reply;
@@ -246,10 +266,19 @@ void Lyrics::backOff(const QByteArray& retryAfter) {
 
 void Lyrics::finish(const QString& key, const Found& found) {
     m_running.remove(key);
-    // Failures are kept too, so a song without lyrics is not asked about again this run.
+    // A song without lyrics is kept too, so it is not asked about again this run.
     m_cache.insert(key, found);
     if (m_key == key)
         publish(found.status, found.lines);
+}
+
+void Lyrics::failed(const QString& key) {
+    m_running.remove(key);
+    if (m_key != key)
+        return;
+    // Not remembered: the next load of this song, or a retry, asks again.
+    m_key.clear();
+    publish(Status::unreachable, {});
 }
 
 void Lyrics::publish(Status status, const QList<LyricLine>& lines) {

@@ -42,7 +42,10 @@ class Lyrics final : public QObject {
     Q_OBJECT
 
 public:
-    enum class Status { idle, loading, synced, plain, none };
+    // `unreachable`: the service could not be asked or did not answer properly (no
+    // network, a time-out, a server error, a wait it asked for). Unlike `none` it
+    // says nothing about the song, so it is never cached and retry() asks again.
+    enum class Status { idle, loading, synced, plain, none, unreachable };
     Q_ENUM(Status)
 
     // The outcome of one lookup, as cached and published.
@@ -77,6 +80,8 @@ public:
 
     void load(const QString& title, const QString& artist, const QString& album, double duration);
     void clear();
+    // Asks again for the song shown now after the service could not be reached.
+    void retry();
 
     // Reply and text handling, free of the network so the fuzzer and the
     // benchmarks reach them directly.
@@ -108,6 +113,9 @@ private:
         int status = 0; // 0 when no HTTP answer came
         QByteArray body;
     };
+    // No answer, a time-out, a cut reply, a server error or a request to wait: the
+    // service's trouble, not the song's.
+    static bool unreachable(int status) { return status == 0 || status == 429 || status >= 500; }
 
     void startLookup(Query query);
     void abandonLookups();
@@ -117,6 +125,7 @@ private:
     void request(const Query& query, const QUrl& url, std::function<void(Reply)> done);
     void backOff(const QByteArray& retryAfter);
     void finish(const QString& key, const Found& found);
+    void failed(const QString& key);
     void publish(Status status, const QList<LyricLine>& lines);
 
     Clock& m_clock;
@@ -127,6 +136,8 @@ private:
     Status m_status = Status::idle;
     QList<LyricLine> m_lines;
     QString m_key;
+    // The song shown now, for retry().
+    Query m_shown;
     Instant m_waitUntil = -std::numeric_limits<double>::infinity();
     QHash<QString, Found> m_cache;
     // Songs with a lookup under way, with its number and its request in flight, if any; asking

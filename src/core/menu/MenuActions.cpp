@@ -28,13 +28,23 @@ void MenuActions::openPinned(Tab tab) {
     m_unpin = m_scheduler.after(pinSeconds, [&state] { state.setPinned(false); });
 }
 
+void MenuActions::openHeld(Tab tab) {
+    // Like a shortcut's open: the card waits for the user, however long the
+    // menu took to close, until Escape, a click elsewhere or the pointer
+    // leaving it after having come onto it.
+    NotchState& state = m_models.state;
+    state.open(tab);
+    state.setTab(tab);
+    state.setHeldOpen(true);
+}
+
 void MenuActions::perform(const StatusMenuItem& row) {
     NotchState& state = m_models.state;
     switch (row.action) {
     case Action::separator:
         return;
     case Action::openFromMenu:
-        openPinned(Tab::home);
+        openHeld(Tab::home);
         return;
     case Action::startTimer:
         m_models.timer.start(row.tag * 60.0);
@@ -67,11 +77,11 @@ void MenuActions::perform(const StatusMenuItem& row) {
     case Action::checkUpdates:
         if (checkForUpdates)
             checkForUpdates();
-        openPinned(Tab::settings);
+        openHeld(Tab::settings);
         state.setSettingsPage(QStringLiteral("About"));
         return;
     case Action::openSettings:
-        openPinned(Tab::settings);
+        openHeld(Tab::settings);
         return;
     case Action::quit:
         if (quit)

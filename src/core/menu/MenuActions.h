@@ -34,6 +34,7 @@ public:
     // Opens the notch on a tab and keeps it open for a few seconds even with
     // the pointer far away.
     void openPinned(Tab tab);
+    void openHeld(Tab tab);
     void perform(const StatusMenuItem& item);
 
     // The updater's hooks, set once it exists: the version ready to install

@@ -22,8 +22,15 @@ MirrorModel::~MirrorModel() {
     m_camera.onFrame = nullptr;
 }
 
+void MirrorModel::lookForCamera() {
+    const bool before = noCamera();
+    m_noDevice = !m_camera.hasDevice();
+    if (noCamera() != before)
+        emit noCameraChanged(noCamera());
+}
+
 void MirrorModel::turnOn() {
-    if (m_wanted || m_noCamera || m_denied)
+    if (m_wanted || noCamera() || m_denied)
         return;
     m_wanted = true;
     ++m_startsPending;
@@ -47,8 +54,10 @@ void MirrorModel::started(Camera::StartResult result) {
         if (m_startsPending == 0)
             m_wanted = false;
         if (!m_noCamera) {
+            const bool before = noCamera();
             m_noCamera = true;
-            emit noCameraChanged(true);
+            if (!before)
+                emit noCameraChanged(true);
         }
         return;
     }

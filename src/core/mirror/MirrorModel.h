@@ -25,7 +25,11 @@ public:
     // this stays false; the tab still knows how to say it.
     bool denied() const { return m_denied; }
     // No usable camera was found; stays true for the life of the process.
-    bool noCamera() const { return m_noCamera; }
+    bool noCamera() const { return m_noCamera || m_noDevice; }
+    // Looks (cheaply) whether the machine has a camera at all, so the tab can say
+    // there is none before anyone asks for the picture; a camera plugged in
+    // later is found at the next look.
+    void lookForCamera();
     // The newest picture, as the camera delivered it (not yet mirrored); null
     // while off.
     const QImage& frame() const { return m_frame; }
@@ -48,6 +52,7 @@ private:
     bool m_running = false;
     bool m_denied = false;
     bool m_noCamera = false;
+    bool m_noDevice = false;
     // The user asked for the camera and has not turned it off since.
     bool m_wanted = false;
     // Starts asked of the camera and not answered yet; only the answer to the

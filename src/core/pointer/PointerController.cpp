@@ -24,7 +24,10 @@ void PointerController::followPointer() {
     m_inputs.pointer.onMove = [this] { pointerMoved(); };
     m_inputs.pointer.onPress = [this] { pressed(); };
     m_inputs.keyboard.onChange = [this] { checkCapsLock(); };
-    m_openWatch = QObject::connect(&m_models.state, &NotchState::isOpenChanged, [this] { watch(); });
+    m_openWatch = QObject::connect(&m_models.state, &NotchState::isOpenChanged, [this] {
+        m_visitedHeldCard = false;
+        watch();
+    });
     m_fullScreenPoll = m_scheduler.every(fullScreenPollInterval, [this] { checkFullScreen(); });
     watch();
 }
@@ -72,7 +75,15 @@ void PointerController::decide() {
 
     NotchState& state = m_models.state;
     if (state.isOpen()) {
-        if (pointerWithin(PanelGeometry::keepOpenMargin) || state.pinned()) {
+        const bool near = pointerWithin(PanelGeometry::keepOpenMargin);
+        // A card held open (a shortcut, a script, the tray) waits for the pointer
+        // however long it takes; once the pointer has been on it, leaving closes it
+        // as it closes a card the pointer opened.
+        if (state.heldOpen() && near)
+            m_visitedHeldCard = true;
+        else if (state.heldOpen() && m_visitedHeldCard)
+            state.setHeldOpen(false);
+        if (near || state.pinned()) {
             m_closeWork.cancel();
             return;
         }
@@ -101,6 +112,9 @@ void PointerController::pressed() {
 
 void PointerController::closeIfStillOutside() {
     if (m_models.state.pinned() || pointerWithin(PanelGeometry::keepOpenMargin))
+        return;
+    // The poll decides again once the button is up.
+    if (buttonHeld && buttonHeld())
         return;
     m_models.state.close();
 }

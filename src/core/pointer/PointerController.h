@@ -69,6 +69,9 @@ public:
     // the hit area, where the panel takes pointer events; the panel keeps its
     // input area on the hit area either way.
     std::function<void(bool takesMouse)> setTakesMouse;
+    // Whether a pointer button pressed on our windows is still down: the card
+    // does not close under a drag that wandered off it.
+    std::function<bool()> buttonHeld;
     // Asked for fresh events each time the pointer opens the notch.
     std::function<void()> refreshCalendar;
 
@@ -93,5 +96,6 @@ private:
     bool m_capsLock;
     bool m_takesMouse = false;
     bool m_following = false;
+    bool m_visitedHeldCard = false;
     QMetaObject::Connection m_openWatch;
 };

@@ -149,6 +149,10 @@ void NotchState::close() {
     m_isOpen = false;
     setHeldOpen(false);
     emit isOpenChanged(false);
+    // Remembering the tab remembers the settings page too, so the card reopens
+    // exactly where the user left it.
+    if (rememberTab())
+        return;
     setTab(tabAfterClosing(m_tab));
     setSettingsPage(QStringLiteral("Notch"));
 }

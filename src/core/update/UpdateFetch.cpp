@@ -59,7 +59,7 @@ UpdateResult fetchArchive(const FetchRequest& request, const Feed& feed, HttpGet
 
     if (!files.prepareStaging() || !files.saveArchive(archive.body))
         return UpdateResult::failed(UpdateTexts::couldNotSave());
-    if (!files.unpackArchive())
+    if (!files.unpackArchive(archive.body))
         return UpdateResult::failed(UpdateTexts::couldNotUnpack());
 
     const auto manifest = files.inspectCandidate();
@@ -76,7 +76,7 @@ UpdateResult fetchArchive(const FetchRequest& request, const Feed& feed, HttpGet
         return UpdateResult::failed(UpdateTexts::failedChecks());
 
     const QString version = manifest->shortVersion.isEmpty() ? feed.version : manifest->shortVersion;
-    return UpdateResult::ready(files.candidatePath(), version);
+    return UpdateResult::ready(files.candidatePath(), version, *build);
 }
 
 } // namespace

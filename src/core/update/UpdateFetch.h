@@ -12,15 +12,16 @@ class UpdateFiles;
 struct UpdateResult {
     enum class Kind { failed, ready, upToDate };
     Kind kind = Kind::failed;
-    QString message; // failed: the sentence to show
-    QString app;     // ready: the staged candidate bundle
-    QString version; // ready: its version text
+    QString message;  // failed: the sentence to show
+    QString app;      // ready: the staged candidate bundle
+    QString version;  // ready: its version text
+    qint64 build = 0; // ready: its build number
 
-    static UpdateResult failed(const QString& message) { return {Kind::failed, message, {}, {}}; }
-    static UpdateResult ready(const QString& app, const QString& version) {
-        return {Kind::ready, {}, app, version};
+    static UpdateResult failed(const QString& message) { return {Kind::failed, message, {}, {}, 0}; }
+    static UpdateResult ready(const QString& app, const QString& version, qint64 build) {
+        return {Kind::ready, {}, app, version, build};
     }
-    static UpdateResult upToDate() { return {Kind::upToDate, {}, {}, {}}; }
+    static UpdateResult upToDate() { return {Kind::upToDate, {}, {}, {}, 0}; }
 
     friend bool operator==(const UpdateResult&, const UpdateResult&) = default;
 };

@@ -11,6 +11,12 @@ namespace {
 const QString autoUpdateKey = QStringLiteral("autoUpdate");
 const QString lastRunVersionKey = QStringLiteral("lastRunVersion");
 
+QString couldNotInstall(const QString& version) {
+    if (version.isEmpty())
+        return QStringLiteral("The update couldn't be installed. Tobrin will try again later.");
+    return QStringLiteral("Version %1 couldn't be installed. Tobrin will try again later.").arg(version);
+}
+
 } // namespace
 
 Updater::Updater(Config config, Services services, SettingsStore& settings, Scheduler& scheduler,
@@ -42,10 +48,19 @@ void Updater::setAutomatic(bool automatic) {
 }
 
 void Updater::start() {
-    // This copy runs, so the one the swap parked is no longer needed, even
-    // when this build no longer checks for updates.
-    if (m_config.installation == Installation::bundle && m_services.files.hasParkedCopy())
-        m_services.files.removeParkedCopy();
+    if (m_config.installation == Installation::bundle) {
+        // A swap that leaves an older build running did not install the one
+        // it was started for.
+        const auto attempt = m_services.files.takeInstallAttempt();
+        if (attempt && attempt->build > m_config.fetch.currentBuild) {
+            m_heldBuild = attempt->build;
+            setStatus(couldNotInstall(attempt->version));
+        }
+        // This copy runs, so the one the swap parked is no longer needed, even
+        // when this build no longer checks for updates.
+        if (m_services.files.hasParkedCopy())
+            m_services.files.removeParkedCopy();
+    }
     if (availability() != Availability::on)
         return;
     const std::weak_ptr<Updater*> self = m_self;
@@ -57,9 +72,13 @@ void Updater::start() {
     };
     m_timers.push_back(
         m_scheduler.after(firstCheckDelay, later([](Updater& u) { u.check(CheckKind::automatic); })));
-    m_timers.push_back(
-        m_scheduler.every(checkInterval, later([](Updater& u) { u.check(CheckKind::automatic); })));
+    m_timers.push_back(m_scheduler.every(checkInterval, later([](Updater& u) { u.scheduledCheck(); })));
     m_timers.push_back(m_scheduler.every(installInterval, later([](Updater& u) { u.installWhenQuiet(); })));
+}
+
+void Updater::scheduledCheck() {
+    m_heldBuild.reset();
+    check(CheckKind::automatic);
 }
 
 void Updater::check(CheckKind kind) {
@@ -99,7 +118,14 @@ void Updater::finish(const UpdateResult& result, CheckKind kind) {
     case UpdateResult::Kind::ready:
         m_readyApp = result.app;
         m_readyVersion = result.version;
+        m_readyBuild = result.build;
         emit readyVersionChanged();
+        if (isHeld()) {
+            setStatus(couldNotInstall(result.version));
+            if (kind == CheckKind::manual)
+                install();
+            return;
+        }
         setStatus(
             QStringLiteral("Version %1 is ready. It installs when Tobrin isn't busy.").arg(result.version));
         if (kind == CheckKind::manual)
@@ -111,7 +137,7 @@ void Updater::finish(const UpdateResult& result, CheckKind kind) {
 }
 
 void Updater::installWhenQuiet() {
-    if (!m_readyApp || !m_automatic)
+    if (!m_readyApp || !m_automatic || isHeld())
         return;
     if (isQuiet && isQuiet())
         install();

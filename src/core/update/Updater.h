@@ -99,6 +99,9 @@ signals:
 private:
     void installWhenQuiet();
     void finish(const UpdateResult& result, CheckKind kind);
+    // The regular check: it also lets a build whose install failed be tried again.
+    void scheduledCheck();
+    bool isHeld() const { return m_heldBuild && m_readyApp && *m_heldBuild == m_readyBuild; }
     void setStatus(const QString& status);
     void setBusy(bool busy);
 
@@ -113,6 +116,11 @@ private:
     bool m_busy = false;
     std::optional<QString> m_readyVersion;
     std::optional<QString> m_readyApp;
+    qint64 m_readyBuild = 0;
+    // A build a swap could not install: not installed automatically again
+    // before the next regular check, so a failing swap is not retried every
+    // minute.
+    std::optional<qint64> m_heldBuild;
     bool m_automatic = true;
     std::vector<TaskHandle> m_timers;
 };

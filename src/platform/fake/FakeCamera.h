@@ -31,6 +31,7 @@ public:
         if (onStartResult)
             onStartResult(result);
     }
+    bool hasDevice() const override { return device; }
     void deliver(const QImage& image) {
         if (onFrame)
             onFrame(image);
@@ -42,4 +43,5 @@ public:
     int stops = 0;
     // What the device would be doing once every request so far is carried out.
     bool running = false;
+    bool device = true;
 };

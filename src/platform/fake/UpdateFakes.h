@@ -5,6 +5,8 @@
 #include "platform/SignatureCheck.h"
 #include "platform/UpdateFiles.h"
 
+#include <utility>
+
 #include <QHash>
 #include <QList>
 
@@ -70,13 +72,19 @@ public:
         savedArchive = bytes;
         return canSave;
     }
-    bool unpackArchive() override { return canUnpack; }
+    bool unpackArchive(const QByteArray& verified) override {
+        unpackedArchive = verified;
+        return canUnpack;
+    }
     std::optional<BundleManifest> inspectCandidate() override { return candidate; }
     QString candidatePath() const override { return staging + QStringLiteral("/new/Tobrin"); }
     bool canReplaceBundle() const override { return canReplace; }
     bool startSwap(qint64 processId) override {
         swapProcessIds.append(processId);
         return swapStarts;
+    }
+    std::optional<InstallAttempt> takeInstallAttempt() override {
+        return std::exchange(attempt, std::nullopt);
     }
     bool hasParkedCopy() const override { return parked; }
     void removeParkedCopy() override { parked = false; }
@@ -89,8 +97,10 @@ public:
     bool canReplace = true;
     bool swapStarts = true;
     bool parked = false;
+    std::optional<InstallAttempt> attempt;
 
     int preparations = 0;
     QByteArray savedArchive;
+    QByteArray unpackedArchive;
     QList<qint64> swapProcessIds;
 };

@@ -92,6 +92,15 @@ std::optional<QString> AutostartEntry::execValue(const QString& executable) {
     return value;
 }
 
+QString AutostartEntry::tryExecFor(const QString& executable, const QString& exec) {
+    // The plain name is looked up in the search path the way Exec's is; a path is
+    // written as a desktop-entry string, unquoted, since TryExec is no command line.
+    if (!exec.startsWith(u'"'))
+        return exec;
+    QString value = executable;
+    return value.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+}
+
 std::optional<QString> AutostartEntry::failure(bool on) const {
     // The identifier names a file; it must not point anywhere else.
     if (m_identifier.isEmpty() || m_identifier.contains(u'/') || m_identifier.startsWith(u'.'))
@@ -118,9 +127,10 @@ std::optional<QString> AutostartEntry::failure(bool on) const {
                                          "Name=Tobrin\n"
                                          "Comment=Live activities around the top of the screen\n"
                                          "Exec=%1\n"
+                                         "TryExec=%2\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(*exec);
+                              .arg(*exec, tryExecFor(m_executable, *exec));
     file.write(entry.toUtf8());
     if (!file.commit())
         return file.errorString();

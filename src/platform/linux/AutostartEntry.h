@@ -28,6 +28,10 @@ public:
     static std::optional<QString> execFor(const QString& executable);
     // The full path, quoted for an Exec value; nothing for control characters.
     static std::optional<QString> execValue(const QString& executable);
+    // The TryExec value beside an Exec value: once the program is gone (the package
+    // removed, the bundle deleted) the desktop skips the entry instead of failing to
+    // start it at every login.
+    static QString tryExecFor(const QString& executable, const QString& exec);
     static bool isSwitchedOff(const QByteArray& desktopEntry);
 
 private:

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,7 +17,7 @@ const QString archiveName = QStringLiteral("Tobrin.archive");
 const QString unpackedName = QStringLiteral("new");
 const QString candidateName = QStringLiteral("new/Tobrin");
 const QString parkedName = QStringLiteral("old");
-const QString scriptName = QStringLiteral("swap.sh");
+const QString attemptName = QStringLiteral("installing");
 
 // Removes a folder with everything in it, without following links: a link in
 // its place is removed as a link.
@@ -30,32 +31,52 @@ void removeTree(const QString& path) {
         QDir(path).removeRecursively();
 }
 
+std::optional<dev_t> deviceOf(const QString& path) {
+    struct stat info {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_dev;
+}
+
 } // namespace
 
 BundleUpdateFiles::BundleUpdateFiles(QString stagingDir, QString bundleDir, SafeUnpacker::Limits limits)
     : m_staging(std::move(stagingDir)), m_bundle(std::move(bundleDir)), m_limits(limits) {}
 
-QString BundleUpdateFiles::standardStagingDir(const QString& identifier) {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
+QString BundleUpdateFiles::standardStagingDir(const QString& bundleDir) {
+    if (bundleDir.isEmpty())
         return {};
-    const QString name = identifier.isEmpty() ? QStringLiteral("com.tobrin.notch") : identifier;
-    return QDir(cache).filePath(name + QStringLiteral("/update"));
+    const QFileInfo bundle(QDir::cleanPath(QFileInfo(bundleDir).absoluteFilePath()));
+    return bundle.dir().filePath(QStringLiteral(".%1.update").arg(bundle.fileName()));
 }
 
 QString BundleUpdateFiles::swapScript() {
     // Waits for the program to end, parks the running copy, moves the new one
     // into its place and starts it; the new copy removes the parked one once
-    // it runs. When the new copy cannot be moved in, the old one goes back and
-    // starts again.
-    return QStringLiteral("#!/bin/sh\n"
-                          "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done\n"
-                          "rm -rf \"$4\"\n"
-                          "if mv \"$2\" \"$4\"; then\n"
-                          "  if mv \"$3\" \"$2\"; then exec \"$2/$5\"; fi\n"
-                          "  mv \"$4\" \"$2\"\n"
-                          "fi\n"
-                          "exec \"$2/$6\"");
+    // it runs. Between folders of one file system mv is a single rename(2),
+    // done whole or not at all; across file systems it would copy and could
+    // stop half way, so the device numbers are compared first. -T keeps a
+    // copy from landing inside a folder left in its place. Whenever the new
+    // copy is not complete or cannot be moved in, the old one stays or goes
+    // back, and starts again.
+    return QStringLiteral(
+        "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done\n"
+        "rm -rf \"$4\"\n"
+        "device() { stat -c %d \"$1\" 2>/dev/null; }\n"
+        "here=$(device \"$2\")\n"
+        "if [ -n \"$here\" ] && [ -f \"$3/$5\" ] && [ -x \"$3/$5\" ] &&\n"
+        "   [ \"$(device \"$3\")\" = \"$here\" ] && [ \"$(device \"${4%/*}\")\" = \"$here\" ] &&\n"
+        "   mv -T \"$2\" \"$4\"; then\n"
+        "  if mv -T \"$3\" \"$2\"; then exec \"$2/$5\"; fi\n"
+        "  mv -T \"$4\" \"$2\"\n"
+        "fi\n"
+        "exec \"$2/$6\"");
+}
+
+bool BundleUpdateFiles::isOneFileSystem() const {
+    const auto bundle = deviceOf(m_bundle);
+    return bundle && deviceOf(QFileInfo(m_bundle).absolutePath()) == bundle &&
+           deviceOf(m_staging) == bundle && deviceOf(candidatePath()) == bundle;
 }
 
 QString BundleUpdateFiles::path(const QString& name) const {
@@ -73,13 +94,17 @@ bool BundleUpdateFiles::saveArchive(const QByteArray& bytes) {
     QSaveFile file(path(archiveName));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(bytes);
+    // commit() can answer true after a flush that failed on a full disk, so
+    // every step is checked on its own.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
-bool BundleUpdateFiles::unpackArchive() {
-    const SafeUnpacker::Outcome outcome =
-        SafeUnpacker::unpack(path(archiveName), path(unpackedName), m_limits);
+bool BundleUpdateFiles::unpackArchive(const QByteArray& verified) {
+    const SafeUnpacker::Outcome outcome = SafeUnpacker::unpackBytes(verified, path(unpackedName), m_limits);
     if (outcome != SafeUnpacker::Outcome::unpacked)
         systemLog(QStringLiteral("update archive refused while unpacking: %1")
                       .arg(QLatin1String(SafeUnpacker::describe(outcome))));
@@ -115,21 +140,44 @@ bool BundleUpdateFiles::canReplaceBundle() const {
 bool BundleUpdateFiles::startSwap(qint64 processId) {
     const auto running = LinuxBundle::readManifest(m_bundle);
     const auto candidate = inspectCandidate();
-    if (!running || !candidate)
+    if (!running || !candidate || !isOneFileSystem())
         return false;
 
-    QSaveFile script(path(scriptName));
-    if (!script.open(QIODevice::WriteOnly))
-        return false;
-    script.write(swapScript().toUtf8());
-    if (!script.commit())
-        return false;
+    // Best effort: without the note a failed swap is only tried again sooner.
+    QFile attempt(path(attemptName));
+    if (attempt.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        attempt.write(QStringLiteral("%1\n%2\n")
+                          .arg(candidate->version.value_or(QString()), candidate->shortVersion)
+                          .toUtf8());
+        attempt.close();
+    }
 
-    const QStringList arguments{
-        path(scriptName),   QString::number(processId), QFileInfo(m_bundle).absoluteFilePath(),
-        candidatePath(),    path(parkedName),           candidate->executable,
-        running->executable};
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, QStringLiteral("/"));
+    const QStringList arguments{QStringLiteral("-c"),
+                                swapScript(),
+                                QStringLiteral("tobrin-swap"),
+                                QString::number(processId),
+                                QFileInfo(m_bundle).absoluteFilePath(),
+                                candidatePath(),
+                                path(parkedName),
+                                candidate->executable,
+                                running->executable};
+    if (QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, QStringLiteral("/")))
+        return true;
+    attempt.remove();
+    return false;
+}
+
+std::optional<UpdateFiles::InstallAttempt> BundleUpdateFiles::takeInstallAttempt() {
+    QFile file(path(attemptName));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    file.remove();
+    bool isNumber = false;
+    const qint64 build = lines.value(0).toLongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    return InstallAttempt{build, QString::fromUtf8(lines.value(1))};
 }
 
 bool BundleUpdateFiles::hasParkedCopy() const {
@@ -137,5 +185,7 @@ bool BundleUpdateFiles::hasParkedCopy() const {
 }
 
 void BundleUpdateFiles::removeParkedCopy() {
-    removeTree(path(parkedName));
+    // The staging folder sits beside the user's bundle, so once the new copy
+    // runs none of it stays behind.
+    removeTree(m_staging);
 }

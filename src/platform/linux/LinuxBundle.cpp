@@ -91,12 +91,16 @@ std::optional<BundleManifest> readManifest(const QString& bundleDir) {
     return manifest;
 }
 
+bool isSystemPath(const QString& canonicalPath) {
+    return canonicalPath == QLatin1String("/") || canonicalPath == QLatin1String("/usr") ||
+           canonicalPath.startsWith(QLatin1String("/usr/"));
+}
+
 bool canReplaceItself(const QString& bundleDir) {
     if (bundleDir.isEmpty())
         return false;
     const QString canonical = QFileInfo(bundleDir).canonicalFilePath();
-    if (canonical.isEmpty() || canonical == QLatin1String("/") ||
-        canonical.startsWith(QLatin1String("/usr/")))
+    if (canonical.isEmpty() || isSystemPath(canonical))
         return false;
     if (!readManifest(canonical))
         return false;

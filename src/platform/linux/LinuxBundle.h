@@ -22,6 +22,10 @@ std::optional<BundleManifest> readManifest(const QString& bundleDir);
 // slash, no ".." component, nothing empty.
 bool isPlainRelativePath(const QString& path);
 
+// Whether a resolved path lies in the system's own tree: the root, /usr or
+// anything under it.
+bool isSystemPath(const QString& canonicalPath);
+
 // Whether this bundle folder may replace itself: it is a relocatable bundle,
 // not part of the system's own tree under /usr, and the user can write both
 // the folder and the folder that holds it (the swap renames it).

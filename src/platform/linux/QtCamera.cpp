@@ -6,6 +6,7 @@
 
 #include <QCamera>
 #include <QCameraDevice>
+#include <QDir>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoSink>
@@ -94,6 +95,10 @@ QtCamera::~QtCamera() {
         m_worker, [worker = m_worker] { worker->release(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool QtCamera::hasDevice() const {
+    return !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty();
 }
 
 void QtCamera::start() {

@@ -23,6 +23,8 @@ public:
 
     void start() override;
     void stop() override;
+    // A video4linux node is what Qt's camera backend opens; without one there is no camera.
+    bool hasDevice() const override;
 
     // What the choice of a capture format looks at.
     struct Mode {

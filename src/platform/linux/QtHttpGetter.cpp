@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int maxRedirects = 5;
+// Qt's own buffer for the reply: once it holds this much, its network thread
+// stops reading the socket until the bytes are taken.
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 int milliseconds(double seconds) {
     return static_cast<int>(std::clamp(seconds, 0.001, 24.0 * 3600) * 1000);
@@ -73,12 +76,22 @@ HttpGetter::Reply QtHttpGetter::get(const Request& request) {
     networkRequest.setMaximumRedirectsAllowed(maxRedirects);
     if (!request.userAgent.isEmpty())
         networkRequest.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+    // Asked for compression, Qt unpacks the reply itself and only the unpacked
+    // bytes would count against the cap, so compressed blocks that hold
+    // nothing could arrive for ever. Archives come compressed already.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
 
     QEventLoop loop;
     if (!enter(&loop))
         return result;
 
     const std::unique_ptr<QNetworkReply> reply(manager.get(networkRequest));
+    // Without a bound Qt reads a fast reply into memory as quickly as it
+    // arrives and holds its progress signals back meanwhile, so the cap is
+    // only seen at the end. Bounded, every piece is taken and counted here as
+    // it comes, and the cap holds whatever the server sends.
+    reply->setReadBufferSize(readBufferBytes);
+    QByteArray body;
     std::optional<Outcome> endedEarly;
     const auto end = [&](Outcome outcome) {
         if (endedEarly)
@@ -109,11 +122,22 @@ HttpGetter::Reply QtHttpGetter::get(const Request& request) {
         if (request.maxBytes > 0 && length.isValid() && length.toLongLong() > request.maxBytes)
             end(Outcome::tooLarge);
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        idle.start(milliseconds(request.idleTimeout));
-        if (request.maxBytes > 0 && received > request.maxBytes)
+    const auto take = [&] {
+        if (endedEarly)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (request.maxBytes > 0 && body.size() + available > request.maxBytes) {
             end(Outcome::tooLarge);
+            return;
+        }
+        body += reply->read(available);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        idle.start(milliseconds(request.idleTimeout));
+        take();
     });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&] { idle.start(milliseconds(request.idleTimeout)); });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
                      [&] { idle.start(milliseconds(request.idleTimeout)); });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -127,6 +151,7 @@ HttpGetter::Reply QtHttpGetter::get(const Request& request) {
         result.outcome = Outcome::transportError;
         return result;
     }
+    take();
     if (endedEarly) {
         result.outcome = *endedEarly;
         return result;
@@ -137,10 +162,6 @@ HttpGetter::Reply QtHttpGetter::get(const Request& request) {
     }
     result.outcome = Outcome::answered;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    if (request.maxBytes > 0 && result.body.size() > request.maxBytes) {
-        result.outcome = Outcome::tooLarge;
-        result.body.clear();
-    }
+    result.body = std::move(body);
     return result;
 }

@@ -31,7 +31,6 @@ bool QtKeyMonitor::isModifierKey(int key) {
     case Qt::Key_Meta:
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
     case Qt::Key_ScrollLock:
     case Qt::Key_Super_L:

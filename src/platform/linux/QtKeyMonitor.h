@@ -16,6 +16,8 @@ public:
     void install(Handler handler) override;
     void remove() override;
 
+    // Keys that only change what other keys do. Caps Lock is not one of them
+    // here: under the keyboard lock its press is counted like any other key.
     static bool isModifierKey(int key);
 
 protected:

@@ -1,6 +1,8 @@
 #include "SafeUnpacker.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -8,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace SafeUnpacker {
 
@@ -45,9 +49,11 @@ std::optional<QByteArrayList> plainComponents(const QByteArray& path) {
 }
 
 // A symbolic link stays inside when its target is relative, climbs with its
-// leading ".." parts no higher than the folder's root, and after that only
-// descends. Descending passes only through folders and links already checked
-// by the same rule, so the link can never resolve to a place outside.
+// leading ".." parts no higher than the bundle folder it sits in (the first
+// component of every path: the staging folder around it is not what gets
+// installed), and after that only descends. Descending passes only through
+// folders and links already checked by the same rule, so the link can never
+// resolve to a place outside the bundle, wherever the bundle is moved.
 bool linkStaysInside(const QByteArrayList& linkPath, const QByteArray& target) {
     if (target.isEmpty() || target.startsWith('/'))
         return false;
@@ -57,7 +63,7 @@ bool linkStaysInside(const QByteArrayList& linkPath, const QByteArray& target) {
         if (part.isEmpty() || part == ".")
             continue;
         if (part == "..") {
-            if (descending || depth == 0)
+            if (descending || depth <= 1)
                 return false;
             --depth;
             continue;
@@ -67,7 +73,59 @@ bool linkStaysInside(const QByteArrayList& linkPath, const QByteArray& target) {
     return true;
 }
 
+struct ReaderSource {
+    const QString* path = nullptr;
+    const QByteArray* bytes = nullptr;
+};
+
+std::unique_ptr<archive, ReadCloser> openReader(const ReaderSource& source) {
+    std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
+    archive_read_support_format_tar(reader.get());
+    archive_read_support_format_zip(reader.get());
+    archive_read_support_filter_zstd(reader.get());
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_filter_xz(reader.get());
+    const int status =
+        source.bytes
+            ? archive_read_open_memory(reader.get(), source.bytes->constData(), size_t(source.bytes->size()))
+            : archive_read_open_filename(reader.get(), QFile::encodeName(*source.path).constData(),
+                                         64 * 1024);
+    if (status != ARCHIVE_OK)
+        return nullptr;
+    return reader;
+}
+
+// What the archive's files say they need on disk, a block for every entry
+// included; nothing when the headers cannot be read (unpacking then refuses
+// the archive itself).
+std::optional<qint64> declaredBytes(const ReaderSource& source, const Limits& limits) {
+    const auto reader = openReader(source);
+    if (!reader)
+        return std::nullopt;
+    constexpr qint64 blockBytes = 4096;
+    qint64 total = 0;
+    qint64 entries = 0;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return total;
+        if (status != ARCHIVE_OK || ++entries > limits.maxEntries)
+            return std::nullopt;
+        if (archive_entry_size_is_set(entry) && !archive_entry_hardlink(entry))
+            total += std::min(qint64(archive_entry_size(entry)), limits.maxBytes);
+        total += blockBytes;
+        if (total > limits.maxBytes + limits.maxEntries * blockBytes)
+            return total;
+    }
+}
+
 class Unpacker {
+    struct PlacedFile {
+        QByteArray path;
+        qint64 size = 0;
+    };
+
 public:
     Unpacker(const QByteArray& root, const Limits& limits) : m_root(root), m_limits(limits) {}
 
@@ -77,7 +135,7 @@ public:
             const int status = archive_read_next_header(reader, &entry);
             if (status == ARCHIVE_EOF)
                 return Outcome::unpacked;
-            if (status < ARCHIVE_WARN)
+            if (status != ARCHIVE_OK)
                 return Outcome::unreadable;
             if (++m_entries > m_limits.maxEntries)
                 return Outcome::tooLarge;
@@ -85,6 +143,18 @@ public:
             if (outcome != Outcome::unpacked)
                 return outcome;
         }
+    }
+
+    // Every file has the size the archive gave it, so none was cut short
+    // without a word on the way.
+    bool filesAreComplete() const {
+        for (const PlacedFile& file : m_files) {
+            struct stat info {};
+            if (lstat(file.path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                info.st_size != file.size)
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -112,6 +182,10 @@ private:
             // Only to a plain file this archive already placed.
             const auto target = plainComponents(QByteArray(hardlink));
             if (!target || m_seen.value(target->join('/'), Kind::directory) != Kind::file)
+                return Outcome::unsafeLink;
+            // A hard link that carries data (pax allows it) would truncate and
+            // rewrite the file it names.
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) != 0)
                 return Outcome::unsafeLink;
             archive_entry_copy_hardlink(entry, (m_root + '/' + target->join('/')).constData());
         } else if (type == AE_IFDIR) {
@@ -144,19 +218,25 @@ private:
         archive_entry_copy_uname(entry, nullptr);
         archive_entry_copy_gname(entry, nullptr);
 
-        if (archive_write_header(writer, entry) < ARCHIVE_WARN)
+        // The disk writer reports a failed or short write (a full disk) only
+        // as a warning, so anything but a clean answer fails the unpacking.
+        if (archive_write_header(writer, entry) != ARCHIVE_OK)
             return Outcome::writeFailed;
         if (kind == Kind::file && !hardlink) {
-            const Outcome outcome = copyData(reader, writer);
+            const qint64 declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+            const QByteArray path(archive_entry_pathname(entry));
+            qint64 end = 0;
+            const Outcome outcome = copyData(reader, writer, end);
             if (outcome != Outcome::unpacked)
                 return outcome;
+            m_files.append({path, declared >= 0 ? declared : end});
         }
-        if (archive_write_finish_entry(writer) < ARCHIVE_WARN)
+        if (archive_write_finish_entry(writer) != ARCHIVE_OK)
             return Outcome::writeFailed;
         return Outcome::unpacked;
     }
 
-    Outcome copyData(archive* reader, archive* writer) {
+    Outcome copyData(archive* reader, archive* writer, qint64& end) {
         for (;;) {
             const void* block = nullptr;
             size_t size = 0;
@@ -164,21 +244,23 @@ private:
             const int status = archive_read_data_block(reader, &block, &size, &offset);
             if (status == ARCHIVE_EOF)
                 return Outcome::unpacked;
-            if (status < ARCHIVE_WARN)
+            if (status != ARCHIVE_OK)
                 return Outcome::unreadable;
             // Sizes in headers can lie (or be missing, in zip), so the bytes
             // actually written count, holes of sparse files included.
             m_bytes += qint64(size);
             if (m_bytes > m_limits.maxBytes || offset > m_limits.maxBytes - qint64(size))
                 return Outcome::tooLarge;
-            if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+            if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
                 return Outcome::writeFailed;
+            end = std::max(end, qint64(offset) + qint64(size));
         }
     }
 
     QByteArray m_root;
     Limits m_limits;
     QHash<QByteArray, Kind> m_seen;
+    QList<PlacedFile> m_files;
     qint64 m_entries = 0;
     qint64 m_bytes = 0;
 };
@@ -199,13 +281,17 @@ const char* describe(Outcome outcome) {
         return "a device or other special file";
     case Outcome::tooLarge:
         return "over the size limit";
+    case Outcome::noRoom:
+        return "more than the disk has free";
     case Outcome::writeFailed:
         return "a file could not be written";
     }
     return "unknown";
 }
 
-Outcome unpack(const QString& archivePath, const QString& targetDir, const Limits& limits) {
+namespace {
+
+Outcome unpackFrom(const ReaderSource& source, const QString& targetDir, const Limits& limits) {
     if (QFileInfo::exists(targetDir) ||
         !QDir().mkdir(targetDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return Outcome::writeFailed;
@@ -215,14 +301,17 @@ Outcome unpack(const QString& archivePath, const QString& targetDir, const Limit
     if (root.isEmpty())
         return Outcome::writeFailed;
 
-    const std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
-    archive_read_support_format_tar(reader.get());
-    archive_read_support_format_zip(reader.get());
-    archive_read_support_filter_zstd(reader.get());
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_filter_xz(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
-        ARCHIVE_OK)
+    // A disk that fills half way leaves a candidate with files cut short, so
+    // the room is checked before anything is written.
+    if (const auto needed = declaredBytes(source, limits)) {
+        struct statvfs disk {};
+        if (statvfs(QFile::encodeName(root).constData(), &disk) == 0 &&
+            qint64(disk.f_bavail) * qint64(disk.f_frsize) < *needed)
+            return Outcome::noRoom;
+    }
+
+    const auto reader = openReader(source);
+    if (!reader)
         return Outcome::unreadable;
 
     const std::unique_ptr<archive, WriteCloser> writer(archive_write_disk_new());
@@ -232,9 +321,21 @@ Outcome unpack(const QString& archivePath, const QString& targetDir, const Limit
 
     Unpacker unpacker(QFile::encodeName(root), limits);
     const Outcome outcome = unpacker.run(reader.get(), writer.get());
-    if (archive_write_close(writer.get()) != ARCHIVE_OK && outcome == Outcome::unpacked)
+    if (outcome != Outcome::unpacked)
+        return outcome;
+    if (archive_write_close(writer.get()) != ARCHIVE_OK || !unpacker.filesAreComplete())
         return Outcome::writeFailed;
-    return outcome;
+    return Outcome::unpacked;
+}
+
+} // namespace
+
+Outcome unpack(const QString& archivePath, const QString& targetDir, const Limits& limits) {
+    return unpackFrom({&archivePath, nullptr}, targetDir, limits);
+}
+
+Outcome unpackBytes(const QByteArray& archive, const QString& targetDir, const Limits& limits) {
+    return unpackFrom({nullptr, &archive}, targetDir, limits);
 }
 
 } // namespace SafeUnpacker

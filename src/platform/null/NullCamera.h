@@ -10,4 +10,5 @@ public:
             onStartResult(StartResult::noCamera);
     }
     void stop() override {}
+    bool hasDevice() const override { return false; }
 };

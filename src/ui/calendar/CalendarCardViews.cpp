@@ -1,6 +1,17 @@
 #include "CalendarCardViews.h"
 
+#include <QRegularExpression>
+
 namespace CalendarCardViews {
+
+QString hoursAndMinutes(const QTime& time, const QLocale& locale) {
+    // Some locales' short format carries seconds (C and POSIX give "HH:mm:ss"):
+    // the card shows a time of day, never seconds, in every locale.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(time, format.trimmed());
+}
 
 Body body(bool authorized, const std::vector<EventItem>& events) {
     if (!authorized)
@@ -15,7 +26,7 @@ QString when(const EventItem& item, const QLocale& locale) {
     if (item.allDay)
         return day + QStringLiteral(", all day");
     const QTime start = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(item.start)).time();
-    return day + QStringLiteral(", ") + locale.toString(start, QLocale::ShortFormat);
+    return day + QStringLiteral(", ") + hoursAndMinutes(start, locale);
 }
 
 std::vector<Row> rows(const std::vector<EventItem>& events, const QColor& accent, const QLocale& locale) {
@@ -34,7 +45,7 @@ Header header(const QDateTime& now, const QLocale& locale) {
     const QDate date = now.date();
     return {QString::number(date.day()), locale.dayName(date.dayOfWeek(), QLocale::LongFormat).toUpper(),
             locale.standaloneMonthName(date.month(), QLocale::LongFormat),
-            locale.toString(now.time(), QLocale::ShortFormat)};
+            hoursAndMinutes(now.time(), locale)};
 }
 
 int untilNextMinute(const QDateTime& now) {

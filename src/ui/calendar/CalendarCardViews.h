@@ -20,6 +20,8 @@ Body body(bool authorized, const std::vector<EventItem>& events);
 
 // The second line of an event row: "Today, 14:05", "Tomorrow, all day".
 QString when(const EventItem& item, const QLocale& locale = QLocale());
+// The locale's short time of day, always without seconds.
+QString hoursAndMinutes(const QTime& time, const QLocale& locale = QLocale());
 
 struct Row {
     QString id;

@@ -52,6 +52,7 @@ LyricsTab::LyricsTab(NowPlaying& music, Lyrics& lyrics, NotchState& state, const
       m_controls(new MediaControls(music, {12, 16, 2})), m_message(new QWidget), m_messageText(new QLabel),
       m_messageButtons(new QWidget), m_turnOn(new PillButton(QStringLiteral("Turn on lyrics"), true)),
       m_privacy(new PillButton(QStringLiteral("Privacy"), false)),
+      m_retry(new PillButton(QStringLiteral("Retry"), true)),
       m_synced(new SyncedLyrics(lyrics, music, clock)), m_plain(new PlainLyrics(lyrics)) {
     m_title->setAlignment(Qt::AlignHCenter);
     m_artist->setAlignment(Qt::AlignHCenter);
@@ -84,6 +85,7 @@ LyricsTab::LyricsTab(NowPlaying& music, Lyrics& lyrics, NotchState& state, const
     buttonRow->setSpacing(6);
     buttonRow->addWidget(m_turnOn);
     buttonRow->addWidget(m_privacy);
+    buttonRow->addWidget(m_retry);
     auto* messageStack = new QVBoxLayout(m_message);
     messageStack->setContentsMargins(0, 0, 0, 0);
     messageStack->setSpacing(8);
@@ -106,6 +108,7 @@ LyricsTab::LyricsTab(NowPlaying& music, Lyrics& lyrics, NotchState& state, const
     row->addWidget(right, 1);
 
     connect(m_turnOn, &QAbstractButton::clicked, this, [this] { m_state.setLyricsOn(true); });
+    connect(m_retry, &QAbstractButton::clicked, &m_lyrics, &Lyrics::retry);
     connect(m_privacy, &QAbstractButton::clicked, this,
             [] { QDesktopServices::openUrl(MakerSite::address(QStringLiteral("/privacy"))); });
     for (auto changed : {&NowPlaying::titleChanged, &NowPlaying::artistChanged, &NowPlaying::artworkChanged})
@@ -133,6 +136,7 @@ void LyricsTab::sync() {
     const QColor accent = m_state.accent();
     m_turnOn->setAccent(accent);
     m_privacy->setAccent(accent);
+    m_retry->setAccent(accent);
     m_synced->setTint(MusicText::tint(m_state.artColor(), m_music.artTint(), accent));
 
     const LyricsViews::Pane now = pane();
@@ -147,6 +151,7 @@ void LyricsTab::sync() {
     case LyricsViews::Pane::off:
     case LyricsViews::Pane::noSong:
     case LyricsViews::Pane::none:
+    case LyricsViews::Pane::unreachable:
     case LyricsViews::Pane::looking:
         break;
     }
@@ -158,6 +163,9 @@ void LyricsTab::sync() {
         QFontMetrics(m_messageText->font())
             .boundingRect(QRect(0, 0, messageWidth, 10000), Qt::TextWordWrap | Qt::AlignHCenter, message)
             .height());
-    m_messageButtons->setVisible(now == LyricsViews::Pane::off);
+    m_turnOn->setVisible(now == LyricsViews::Pane::off);
+    m_privacy->setVisible(now == LyricsViews::Pane::off);
+    m_retry->setVisible(now == LyricsViews::Pane::unreachable);
+    m_messageButtons->setVisible(now == LyricsViews::Pane::off || now == LyricsViews::Pane::unreachable);
     panes->setCurrentWidget(m_message);
 }

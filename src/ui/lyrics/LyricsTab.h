@@ -33,6 +33,7 @@ public:
     QWidget& message() const { return *m_message; }
     PillButton& turnOnButton() const { return *m_turnOn; }
     PillButton& privacyButton() const { return *m_privacy; }
+    PillButton& retryButton() const { return *m_retry; }
     MediaControls& controls() const { return *m_controls; }
 
 private:
@@ -50,6 +51,7 @@ private:
     QWidget* m_messageButtons;
     PillButton* m_turnOn;
     PillButton* m_privacy;
+    PillButton* m_retry;
     SyncedLyrics* m_synced;
     PlainLyrics* m_plain;
 };

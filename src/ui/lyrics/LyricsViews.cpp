@@ -16,6 +16,8 @@ Pane pane(bool lyricsOn, const QString& title, Lyrics::Status status) {
         return Pane::plain;
     case Lyrics::Status::none:
         return Pane::none;
+    case Lyrics::Status::unreachable:
+        return Pane::unreachable;
     case Lyrics::Status::idle:
     case Lyrics::Status::loading:
         break;
@@ -35,6 +37,8 @@ QString message(Pane pane, const QString& serviceName) {
         return QStringLiteral("Play a song to see its words.");
     case Pane::none:
         return QStringLiteral("No lyrics found for this song.");
+    case Pane::unreachable:
+        return QStringLiteral("Couldn't reach ") + serviceName + QLatin1Char('.');
     case Pane::looking:
         return QStringLiteral("Looking for lyrics…");
     case Pane::synced:

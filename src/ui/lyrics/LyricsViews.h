@@ -10,7 +10,7 @@
 // What the lyrics tab shows, decided from plain values.
 namespace LyricsViews {
 
-enum class Pane { off, noSong, synced, plain, none, looking };
+enum class Pane { off, noSong, synced, plain, none, unreachable, looking };
 
 Pane pane(bool lyricsOn, const QString& title, Lyrics::Status status);
 // The message of a pane that shows one; empty for the panes that show lines.

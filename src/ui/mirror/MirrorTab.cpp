@@ -106,6 +106,11 @@ void MirrorTab::resizeEvent(QResizeEvent* event) {
     place();
 }
 
+void MirrorTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_mirror.lookForCamera();
+}
+
 void MirrorTab::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Another tab was chosen or the notch closed: the camera goes off with the tab.

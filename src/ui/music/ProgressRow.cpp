@@ -98,6 +98,10 @@ QString ProgressRow::currentRemainingText() const {
     return remainingText(currentFraction(), m_music.duration());
 }
 
+bool ProgressRow::showsPosition() const {
+    return !m_music.title().isEmpty();
+}
+
 QRectF ProgressRow::barArea() const {
     return {0, 0, double(width()), barAreaHeight};
 }
@@ -116,6 +120,9 @@ void ProgressRow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.14f));
     painter.drawRoundedRect(track, height / 2, height / 2);
+    // With nothing playing there is no place in a song to show: the empty track alone.
+    if (!showsPosition())
+        return;
     const double value = currentFraction();
     QRectF fill = track;
     fill.setWidth(std::min(track.width(), fillWidth(track.width(), value)));
@@ -151,7 +158,7 @@ void ProgressRow::emphasise(bool dragging) {
 }
 
 void ProgressRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !barArea().contains(event->position())) {
+    if (event->button() != Qt::LeftButton || !showsPosition() || !barArea().contains(event->position())) {
         event->ignore();
         return;
     }

@@ -40,6 +40,8 @@ public:
     static std::optional<double> dragFractionAt(double x, double width, double duration);
     static double fillWidth(double barWidth, double fraction);
 
+    // Whether the fill and the two times show: only while there is a song.
+    bool showsPosition() const;
     double currentFraction() const;
     QString currentElapsedText() const;
     QString currentRemainingText() const;

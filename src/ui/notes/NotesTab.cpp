@@ -5,12 +5,15 @@
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,7 +26,8 @@ constexpr double areaRadius = 12;
 NotesTab::NotesTab(NotchState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_heading(new QLabel(QStringLiteral("NOTES"))),
       m_copy(new PillButton(QStringLiteral("Copy"), false)),
-      m_clear(new PillButton(QStringLiteral("Clear"), false)), m_editor(new QPlainTextEdit),
+      m_clear(new PillButton(QStringLiteral("Clear"), false)),
+      m_undoClear(new PillButton(QStringLiteral("Undo"), false)), m_editor(new QPlainTextEdit),
       m_area(new QWidget) {
     m_heading->setFont(Fonts::ui(10, QFont::Bold));
     auto* saved = new QLabel(savedNote());
@@ -39,6 +43,22 @@ NotesTab::NotesTab(NotchState& state, QWidget* parent)
     header->addWidget(saved);
     header->addWidget(m_copy);
     header->addWidget(m_clear);
+    header->addWidget(m_undoClear);
+    // The buttons come and go with the text; the row keeps their room so nothing
+    // beside them moves when the first character is typed.
+    for (PillButton* button : {m_copy, m_clear}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
+    m_undoClear->hide();
+    m_copy->setMinimumWidth(copiedWidth());
+    m_copiedShown.setSingleShot(true);
+    m_copiedShown.setInterval(copiedFor);
+    connect(&m_copiedShown, &QTimer::timeout, this, [this] { m_copy->setText(QStringLiteral("Copy")); });
+    m_undoOffered.setSingleShot(true);
+    m_undoOffered.setInterval(undoFor);
+    connect(&m_undoOffered, &QTimer::timeout, this, &NotesTab::sync);
 
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Fonts::ui(13));
@@ -74,8 +94,15 @@ NotesTab::NotesTab(NotchState& state, QWidget* parent)
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(m_state.notes());
+        m_copy->setText(QStringLiteral("Copied"));
+        m_copiedShown.start();
     });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_state.setNotes(QString()); });
+    connect(m_clear, &QAbstractButton::clicked, this, &NotesTab::clear);
+    connect(m_undoClear, &QAbstractButton::clicked, this, [this] {
+        m_undoOffered.stop();
+        m_editor->undo();
+        sync();
+    });
     setAccent(state.accent());
     sync();
 }
@@ -88,6 +115,34 @@ void NotesTab::setAccent(const QColor& accent) {
     m_clear->setAccent(accent);
 }
 
+int NotesTab::copiedWidth() const {
+    m_copy->setText(QStringLiteral("Copied"));
+    const int width = m_copy->sizeHint().width();
+    m_copy->setText(QStringLiteral("Copy"));
+    return std::max(width, m_copy->sizeHint().width());
+}
+
+void NotesTab::clear() {
+    // An edit of the editor's own, so that Undo and Ctrl+Z bring the text back;
+    // the change reaches the stored notes like any keystroke.
+    QTextCursor cursor(m_editor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    m_undoOffered.start();
+    sync();
+}
+
+void NotesTab::expireOffers() {
+    m_copiedShown.stop();
+    m_copy->setText(QStringLiteral("Copy"));
+    m_undoOffered.stop();
+    sync();
+}
+
+bool NotesTab::offersUndo() const {
+    return m_undoOffered.isActive();
+}
+
 QRect NotesTab::editorArea() const {
     return m_area->geometry();
 }
@@ -96,8 +151,12 @@ void NotesTab::sync() {
     const QString notes = m_state.notes();
     if (m_editor->toPlainText() != notes)
         m_editor->setPlainText(notes);
+    const bool undo = notes.isEmpty() && m_undoOffered.isActive();
+    if (!notes.isEmpty())
+        m_undoOffered.stop();
     m_copy->setVisible(!notes.isEmpty());
     m_clear->setVisible(!notes.isEmpty());
+    m_undoClear->setVisible(undo);
 }
 
 void NotesTab::paintEvent(QPaintEvent*) {

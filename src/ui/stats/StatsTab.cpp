@@ -8,6 +8,8 @@
 #include "ui/widgets/MiniBar.h"
 #include "ui/widgets/Symbols.h"
 
+#include <cmath>
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -70,8 +72,12 @@ std::vector<StatsTile> statsTiles(const StatsFacts& facts) {
     storage.symbol = QStringLiteral("internaldrive");
     storage.title = QStringLiteral("Storage");
     storage.value = QString::asprintf("%.0f GB", facts.diskFreeGB);
-    storage.detail = QStringLiteral("free");
     storage.fraction = facts.diskTotalGB > 0 ? 1 - facts.diskFreeGB / facts.diskTotalGB : 0;
+    // The bar fills with what is used while the figure counts what is free: the
+    // detail says both, so neither is read as the other.
+    storage.detail = facts.diskTotalGB > 0
+                         ? QStringLiteral("free, %1% used").arg(std::lround(storage.fraction * 100))
+                         : QStringLiteral("free");
     storage.color = facts.accent;
     tiles.push_back(storage);
 

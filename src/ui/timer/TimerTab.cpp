@@ -9,6 +9,7 @@
 #include "ui/widgets/TextLabel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -163,6 +164,11 @@ QWidget* TimerTab::buildControlForm() {
     m_pause = new PillButton(QStringLiteral("Pause"), true);
     m_addMinute = new PillButton(QStringLiteral("+1 min"), false);
     m_cancel = new PillButton(QStringLiteral("Cancel"), false);
+    // Wide enough for either word, so the buttons beside it stay put when it changes.
+    m_pause->setText(QStringLiteral("Resume"));
+    const int widest = m_pause->sizeHint().width();
+    m_pause->setText(QStringLiteral("Pause"));
+    m_pause->setMinimumWidth(std::max(widest, m_pause->sizeHint().width()));
     connect(m_pause, &QAbstractButton::clicked, this, [this] {
         if (m_timer.isRunning())
             m_timer.pause();
@@ -237,9 +243,9 @@ void TimerTab::sync() {
     const std::optional<QString> focus = m_timer.focusLabel();
     m_focusLabel->setText(focus.value_or(QString()).toUpper());
     m_focusLabel->setVisible(focus.has_value());
-    m_explanation->setText(TimerTabViews::explanation(m_timer.focusRound().has_value()));
+    m_explanation->setText(
+        TimerTabViews::explanation(m_timer.focusRound().has_value(), m_timer.pausedLeft().has_value()));
     m_pause->setText(m_timer.pausedLeft() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-    m_pause->updateGeometry();
     if (isVisible() && controls)
         m_redraw.start();
     else
@@ -260,7 +266,11 @@ void TimerTab::paintEvent(QPaintEvent*) {
     const CountdownRing look{8, 0, 30, 0};
     look.paintRing(painter, box, ring.arc, ring.dim ? Theme::dim() : m_accent);
 
-    const QFont upper = Fonts::ui(30, QFont::Bold);
+    // Hours make the time longer than the ring is wide inside: the figures shrink to fit.
+    QFont upper = Fonts::ui(30, QFont::Bold);
+    const double room = box.width() - 2 * (look.lineWidth + 8);
+    if (const double wide = Fonts::tabularWidth(upper, ring.upper); wide > room)
+        upper = Fonts::ui(std::floor(30 * room / wide), QFont::Bold);
     const QFont lower = Fonts::ui(10, QFont::Medium);
     const QFontMetricsF upperMetrics(upper);
     const QFontMetricsF lowerMetrics(lower);

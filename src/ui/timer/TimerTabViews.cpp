@@ -45,7 +45,9 @@ Ring ring(const RingFacts& facts) {
     return result;
 }
 
-QString explanation(bool focusCycle) {
+QString explanation(bool focusCycle, bool paused) {
+    if (paused)
+        return QStringLiteral("Timer is paused. It waits here until you resume it.");
     if (focusCycle)
         return QStringLiteral(
             "Work and breaks take turns until you cancel. The notch tells you when each one "

@@ -38,7 +38,7 @@ struct Ring {
 };
 Ring ring(const RingFacts& facts);
 
-QString explanation(bool focusCycle);
+QString explanation(bool focusCycle, bool paused);
 QString presetTitle(int minutes);
 
 } // namespace TimerTabViews

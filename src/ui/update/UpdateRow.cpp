@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace UpdateRowViews {
@@ -62,6 +63,12 @@ QString clampToLines(const QString& text, const QFont& font, int width, int line
     return text;
 }
 
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
 } // namespace UpdateRowViews
 
 UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
@@ -75,6 +82,9 @@ UpdateRow::UpdateRow(Updater& updater, QWidget* parent)
     layout->addWidget(m_switch, 0, Qt::AlignVCenter);
     layout->addWidget(m_button, 0, Qt::AlignVCenter);
     m_status->setFont(Fonts::ui(10));
+    // The sentence can carry the feed's version text, which is not ours to
+    // render as markup.
+    m_status->setTextFormat(Qt::PlainText);
     QPalette palette = m_status->palette();
     palette.setColor(QPalette::WindowText, Theme::dim());
     m_status->setPalette(palette);
@@ -99,7 +109,8 @@ void UpdateRow::setAccent(const QColor& accent) {
 
 void UpdateRow::sync() {
     const Updater::Availability availability = m_updater.availability();
-    m_switch->setChecked(m_updater.isAutomatic());
+    // The stored choice stays as it is; a copy that cannot update itself shows it off.
+    m_switch->setChecked(UpdateRowViews::switchEnabled(availability) && m_updater.isAutomatic());
     m_switch->setEnabled(UpdateRowViews::switchEnabled(availability));
     m_button->setText(UpdateRowViews::buttonTitle(m_updater.readyVersion()));
     m_button->setEnabled(UpdateRowViews::buttonEnabled(availability, m_updater.isBusy()));
@@ -110,7 +121,7 @@ void UpdateRow::sync() {
 void UpdateRow::syncStatus() {
     const QString text = UpdateRowViews::statusText(m_updater.availability(), m_updater.status());
     m_status->setText(UpdateRowViews::clampToLines(text, m_status->font(), m_status->width(), statusLines));
-    m_status->setToolTip(text);
+    m_status->setToolTip(UpdateRowViews::plainToolTip(text));
 }
 
 void UpdateRow::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,9 @@ QString statusText(Updater::Availability availability, const QString& status);
 // The text as it fits in `lines` lines of this width, cut with an ellipsis
 // after the last one.
 QString clampToLines(const QString& text, const QFont& font, int width, int lines);
+// The tool tip that shows the text as written: tool tips take anything that
+// looks like markup for rich text, and the feed's version text is not ours.
+QString plainToolTip(const QString& text);
 
 } // namespace UpdateRowViews
 

@@ -11,7 +11,7 @@ packages=(
   qt6-qpa-plugins
   # field libraries
   libsystemd-dev nlohmann-json3-dev libsodium-dev libarchive-dev libical-dev
-  libpulse-dev libcanberra-dev libcurl4-openssl-dev libudev-dev
+  libpulse-dev libcanberra-dev libcurl4-openssl-dev libudev-dev libdbus-1-dev
   libecal2.0-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev libxcb-ewmh-dev libxcb-shape0-dev
   libxcb-xfixes0-dev libx11-dev

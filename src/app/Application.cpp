@@ -107,6 +107,7 @@ void Application::start() {
         NotchControl::Targets{m_models->state, m_models->music, m_models->timer, m_models->keys},
         *m_platform.clock);
     m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
+    m_control->coalesceOn(*m_platform.scheduler);
     m_controlService = std::make_unique<ControlService>(*m_control);
     m_controlService->exportOn(QDBusConnection::sessionBus());
 }

@@ -32,16 +32,16 @@ public:
     // Exports the object at "/" of the connection; false when the bus refuses.
     bool exportOn(QDBusConnection bus);
 
-    bool isOpen() const { return m_control.status().isOpen; }
-    QString tab() const { return m_control.status().tab; }
-    QString title() const { return m_control.status().title; }
-    QString artist() const { return m_control.status().artist; }
-    bool playing() const { return m_control.status().playing; }
-    QString timerState() const { return m_control.status().timerState; }
-    double timerRemaining() const { return m_control.status().timerRemaining; }
-    QString focusLabel() const { return m_control.status().focusLabel; }
-    bool keyboardLocked() const { return m_control.status().keyboardLocked; }
-    double keyboardLockRemaining() const { return m_control.status().keyboardLockRemaining; }
+    bool isOpen() const { return settled().isOpen; }
+    QString tab() const { return settled().tab; }
+    QString title() const { return settled().title; }
+    QString artist() const { return settled().artist; }
+    bool playing() const { return settled().playing; }
+    QString timerState() const { return settled().timerState; }
+    double timerRemaining() const { return settled().timerRemaining; }
+    QString focusLabel() const { return settled().focusLabel; }
+    bool keyboardLocked() const { return settled().keyboardLocked; }
+    double keyboardLockRemaining() const { return settled().keyboardLockRemaining; }
 
 public slots:
     // NOLINTBEGIN(readability-identifier-naming): D-Bus method names.
@@ -56,6 +56,11 @@ public slots:
     // NOLINTEND(readability-identifier-naming)
 
 private:
+    // What a caller reads after its requests: those still pending are carried out first.
+    ControlStatus settled() const {
+        m_control.settle();
+        return m_control.status();
+    }
     void answer(const ControlResult& result);
     void announceSoon();
     void announce();

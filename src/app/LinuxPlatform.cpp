@@ -3,6 +3,7 @@
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/BundleUpdateFiles.h"
 #include "platform/linux/CanberraSoundPlayer.h"
+#include "platform/linux/DbusReading.h"
 #include "platform/linux/DesktopCalendarSource.h"
 #include "platform/linux/EwmhActiveWindowInfo.h"
 #include "platform/linux/IniSettingsStore.h"
@@ -106,6 +107,11 @@ QStringList calendarPaths(const SettingsStore& settings) {
 }
 
 } // namespace
+
+void prepareBuses() {
+    keepReading(QDBusConnection::sessionBus());
+    keepReading(QDBusConnection::systemBus());
+}
 
 BundleInfo bundle() {
     return LinuxBundle::forExecutable(QCoreApplication::applicationFilePath());

@@ -10,6 +10,9 @@ namespace LinuxPlatform {
 // What the program knows about its own installation, from where it runs.
 BundleInfo bundle();
 
+// Readies the session and system bus connections before anything uses them.
+void prepareBuses();
+
 // Whether Qt will find a display: a platform chosen in QT_QPA_PLATFORM other than
 // X11 (offscreen, as in the tests) or a Wayland socket counts as one; otherwise the
 // X server named in DISPLAY must answer.

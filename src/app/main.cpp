@@ -45,6 +45,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     const BundleInfo bundle = LinuxPlatform::bundle();
+    LinuxPlatform::prepareBuses();
 
     // A second start from the applications menu shows the running copy's card,
     // the way a second launch of a desktop program brings its window up.

@@ -401,6 +401,31 @@ TEST_F(ControlTest, AFloodOfPeeksNeitherBlocksNorGrows) {
     EXPECT_TRUE(eventually([&] { return boundingWidth() == 185; })) << boundingWidth();
 }
 
+// A call of 64 MB or more used to leave the whole session-bus connection deaf: libdbus paused
+// reading for it and Qt could not switch reading back on from the thread that handled the call.
+TEST_F(ControlTest, CallsOfEightyMegabytesAreRefusedAndTheInterfaceStaysReachable) {
+    const QString huge(80 * 1024 * 1024, u'x');
+    const struct {
+        const char* method;
+        QVariantList arguments;
+    } calls[] = {
+        {"ShowPeek", {QString(), huge, 3.0}},
+        {"Open", {huge}},
+        {"Toggle", {huge}},
+    };
+    for (const auto& c : calls) {
+        QDBusMessage call = QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interfaceName,
+                                                           QString::fromLatin1(c.method));
+        call.setArguments(c.arguments);
+        const QDBusMessage reply = bus->call(call, QDBus::Block, 60000);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.method;
+        EXPECT_EQ(property("IsOpen"), false) << "after " << c.method << ", the interface answers";
+    }
+    const Outcome outcome = cli({"status"});
+    EXPECT_EQ(outcome.status, 0) << outcome.error;
+    EXPECT_NE(outcome.output.find("Card: closed"), std::string::npos) << outcome.output;
+}
+
 TEST(ControlCommandLineTest, WithoutARunningCopyTheCommandSaysSo) {
     DbusDaemon daemon;
     ASSERT_TRUE(daemon.start()) << daemon.error();

@@ -161,6 +161,44 @@ TEST(IcsCalendar, TenMegabytesOfEvents) {
     EXPECT_EQ(result.skipped, 0);
 }
 
+TEST(IcsCalendar, TitlesAreCutAndLoseDirectionMarks) {
+    // Four megabytes of title would take seconds to lay out when the meeting peek shows.
+    const QByteArray summary = "Pay \u202efdp.exe " + QByteArray(4 * 1024 * 1024, 'x');
+    const IcsCalendar::Result result = read(calendarWith(
+        "BEGIN:VEVENT\r\nUID:long\r\nDTSTART:20260310T120000Z\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n"));
+    ASSERT_EQ(result.events.size(), 1u);
+    EXPECT_EQ(result.events[0].title.size(), 1000);
+    EXPECT_TRUE(result.events[0].title.startsWith(QStringLiteral("Pay fdp.exe xxx")))
+        << result.events[0].title.left(20).toStdString();
+}
+
+// Components inside components, as deep as the file says.
+QByteArray nested(int depth, const QByteArray& begin = "BEGIN:VALARM\r\n") {
+    return calendarWith("BEGIN:VEVENT\r\nUID:nested\r\nDTSTART:20260310T120000Z\r\nSUMMARY:nested\r\n" +
+                        begin.repeated(depth) + QByteArray("END:VALARM\r\n").repeated(depth) +
+                        "END:VEVENT\r\n");
+}
+
+TEST(IcsCalendar, FilesNestedTooDeeplyAreRefusedBeforeTheParserSeesThem) {
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool read;
+    } cases[] = {
+        {"an alarm in an event", nested(1), true},
+        {"thirty levels", nested(28), true},
+        {"300,000 levels", nested(300'000), false},
+        {"300,000 levels, begun on folded lines", nested(300'000, "BEG\r\n IN:VALARM\r\n"), false},
+        {"300,000 levels, begun in lower case with parameters", nested(300'000, "begin;x=1 :VALARM\n"),
+         false},
+    };
+    for (const auto& c : cases) {
+        const IcsCalendar::Result result = read(c.text);
+        EXPECT_EQ(titles(result.events), c.read ? QStringList{"nested"} : QStringList{}) << c.name;
+        EXPECT_EQ(result.refused, !c.read) << c.name;
+    }
+}
+
 // The source over real files and folders, as khal or vdirsyncer leave them.
 struct IcsCalendarSourceTest : ::testing::Test {
     TemporaryFolder folder;
@@ -213,6 +251,16 @@ TEST_F(IcsCalendarSourceTest, VdirFoldersAndFilesTheSameCasesAsTheServer) {
     write("single.ics", calendarWith(eventText("again", "20260310T160000Z")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return titles(source.events(windowStart(), windowEnd())).contains("again"); }, 10000));
+}
+
+TEST_F(IcsCalendarSourceTest, OneHostileFileCostsOnlyItsOwnEvents) {
+    write("calendars/work/good.ics", calendarWith(eventText("good", "20260310T160000Z")));
+    write("calendars/work/nested.ics", nested(300'000));
+    IcsCalendarSource source({path("calendars")});
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(settle(source));
+    EXPECT_EQ(titles(source.events(windowStart(), windowEnd())), QStringList{"good"});
 }
 
 TEST_F(IcsCalendarSourceTest, EvolutionFilesOnlyWhenAskedAndNothingBeforeStart) {

@@ -5,11 +5,15 @@
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,7 +124,7 @@ TEST_F(NotchControlTest, BadArgumentsGetTheirReasonAndChangeNothing) {
         {"empty text", [&] { return control.showPeek({}, QStringLiteral(" \n\t "), 3); },
          "the text is empty"},
         {"over-long text", [&] { return control.showPeek({}, QString(201, u'x'), 3); },
-         "the text is 201 characters long; a peek shows at most 200"},
+         "the text is over 200 characters long; a peek shows at most 200"},
         {"broken text", [&] { return control.showPeek({}, surrogate, 3); }, "the text is not valid Unicode"},
         {"control characters", [&] { return control.showPeek({}, QStringLiteral("a\u001b[2Jb"), 3); },
          "the text contains control characters"},
@@ -174,6 +178,36 @@ TEST_F(NotchControlTest, AMessagePeekIsOneLineOfPlainTextUnderTheUsualRules) {
     EXPECT_FALSE(models.state.peek().has_value());
 }
 
+TEST_F(NotchControlTest, DirectionMarksAreDroppedFromAMessage) {
+    // Shown as sent, "invoice\u202efdp.exe" would read "invoiceexe.pdf".
+    EXPECT_FALSE(control.showPeek({}, QStringLiteral("invoice\u202efdp.exe \u2067x\u2069\u200f"), 3));
+    EXPECT_EQ(models.state.peek()->text, QStringLiteral("invoicefdp.exe x"));
+    EXPECT_EQ(control.showPeek({}, QStringLiteral("\u202e\u202c"), 3)->message,
+              QStringLiteral("the text is empty"));
+}
+
+// A script may send ten megabytes where a peek shows two hundred characters. Only the pages
+// that hold the first of them can be read here: looking any further ends the test.
+TEST_F(NotchControlTest, AHugeTextIsReadOnlyAsFarAsAPeekCanShow) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = 10 * 1024 * 1024;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* characters = static_cast<char16_t*>(memory);
+    std::fill(characters, characters + 2 * page / sizeof(char16_t), u'x');
+    ASSERT_EQ(mprotect(static_cast<char*>(memory) + 2 * page, size - 2 * page, PROT_NONE), 0);
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(characters),
+                                              static_cast<qsizetype>(size / sizeof(char16_t)));
+
+    const Snapshot before = snapshot();
+    const ControlResult result = control.showPeek({}, text, 3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->message,
+              QStringLiteral("the text is over 200 characters long; a peek shows at most 200"));
+    EXPECT_TRUE(snapshot() == before);
+    munmap(memory, size);
+}
+
 TEST_F(NotchControlTest, AFloodOfPeeksKeepsOnlyTheNewestAndOneExpiry) {
     const std::size_t pendingBefore = time.pendingCount();
     for (int i = 0; i < 1000; ++i)
@@ -223,6 +257,120 @@ TEST_F(NotchControlTest, OnlyRealChangesAreAnnounced) {
     EXPECT_EQ(changed, (QVariantMap{{QStringLiteral("TimerState"), QStringLiteral("running")}}))
         << "the remaining time moves every moment and is read, not announced";
     EXPECT_TRUE(NotchControl::changedProperties(control.status(), control.status()).isEmpty());
+}
+
+// The same requests carried out one by one, as the interface did before it coalesced them.
+struct Immediate {
+    ManualScheduler time;
+    MemorySettingsStore settings;
+    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
+};
+
+using Request = std::function<ControlResult(NotchControl&)>;
+
+std::string described(const ControlStatus& status) {
+    return QStringLiteral("open %1 on %2, timer %3 %4 %5")
+        .arg(status.isOpen)
+        .arg(status.tab, status.timerState)
+        .arg(status.timerRemaining)
+        .arg(status.focusLabel)
+        .toStdString();
+}
+
+Request openOn(const char* tab) {
+    return [tab](NotchControl& c) { return c.open(QString::fromLatin1(tab)); };
+}
+Request toggleOn(const char* tab) {
+    return [tab](NotchControl& c) { return c.toggle(QString::fromLatin1(tab)); };
+}
+const Request closing = [](NotchControl& c) { return c.close(); };
+const Request stopping = [](NotchControl& c) { return c.stopTimer(); };
+const Request focusing = [](NotchControl& c) { return c.startFocus(); };
+Request timerOf(double seconds) {
+    return [seconds](NotchControl& c) { return c.startTimer(seconds); };
+}
+
+TEST_F(NotchControlTest, CoalescedRequestsAddUpToWhatTheyDoOneByOne) {
+    const struct {
+        const char* name;
+        std::vector<Request> requests;
+    } cases[] = {
+        {"open then close", {openOn("lyrics"), closing}},
+        {"close then open", {closing, openOn("timer")}},
+        {"toggles on one tab", {toggleOn("timer"), toggleOn("timer"), toggleOn("timer")}},
+        {"toggle to another tab", {openOn("lyrics"), toggleOn("timer")}},
+        {"toggle without a tab closes what open opened", {openOn("stats"), toggleOn("")}},
+        {"open without a tab keeps the planned one", {openOn("notes"), closing, openOn("")}},
+        {"a wrong tab changes nothing", {openOn("lyrics"), openOn("music"), toggleOn("Lyrics")}},
+        {"timer then stop", {timerOf(90), stopping}},
+        {"stop then timer", {stopping, timerOf(90)}},
+        {"focus then timer", {focusing, timerOf(30)}},
+        {"a timer out of range changes nothing", {timerOf(90), timerOf(-5)}},
+        {"open, close, open elsewhere, close", {openOn("notes"), closing, openOn("stats"), closing}},
+        {"mixed",
+         {openOn("timer"), closing, toggleOn("lyrics"), timerOf(90), stopping, toggleOn("lyrics"),
+          timerOf(45)}},
+    };
+    for (const auto& c : cases) {
+        for (const bool rememberTab : {false, true}) {
+            Immediate reference;
+            reference.models.state.setRememberTab(rememberTab);
+            ManualScheduler time;
+            MemorySettingsStore settings;
+            Models coalescedModels{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+            NotchControl coalesced{
+                {coalescedModels.state, coalescedModels.music, coalescedModels.timer, coalescedModels.keys},
+                time};
+            coalesced.coalesceOn(time);
+            coalescedModels.state.setRememberTab(rememberTab);
+            for (const Request& request : c.requests) {
+                const ControlResult expected = request(reference.control);
+                const ControlResult got = request(coalesced);
+                EXPECT_EQ(got.has_value(), expected.has_value()) << c.name;
+            }
+            time.runDueTasks();
+            EXPECT_EQ(described(coalesced.status()), described(reference.control.status()))
+                << c.name << (rememberTab ? ", keeping the last tab" : "");
+            EXPECT_EQ(coalescedModels.state.heldOpen(), reference.models.state.heldOpen()) << c.name;
+        }
+    }
+}
+
+TEST_F(NotchControlTest, ABurstOfRequestsReachesTheModelsAsItsLastEffect) {
+    control.coalesceOn(time);
+    std::vector<std::pair<bool, Tab>> cardsShown;
+    QObject::connect(&models.state, &NotchState::isOpenChanged,
+                     [&] { cardsShown.emplace_back(models.state.isOpen(), models.state.tab()); });
+    std::vector<double> timersStarted;
+    QObject::connect(&models.timer, &TimerModel::changed, [&] {
+        if (models.timer.isRunning())
+            timersStarted.push_back(models.timer.total());
+    });
+    const std::vector<Request> mix{openOn("timer"), closing, toggleOn("lyrics"), timerOf(90), stopping};
+    for (int i = 0; i < 10'000; ++i)
+        ASSERT_FALSE(mix[i % mix.size()](control));
+    EXPECT_TRUE(cardsShown.empty()) << "nothing is carried out during the burst";
+    time.runDueTasks();
+    EXPECT_EQ(cardsShown, (std::vector<std::pair<bool, Tab>>{{true, Tab::lyrics}}));
+    EXPECT_EQ(control.status().timerState, QStringLiteral("idle"));
+    EXPECT_TRUE(timersStarted.empty()) << "the last timer request stops the timer none of them started";
+}
+
+TEST_F(NotchControlTest, PendingRequestsSettleBeforeRequestsThatDependOnThem) {
+    control.coalesceOn(time);
+    // A peek is not shown over the card the request before it opened.
+    ASSERT_FALSE(control.open(QStringLiteral("lyrics")));
+    bool shown = true;
+    EXPECT_FALSE(control.showPeek({}, QStringLiteral("Hidden"), 3, &shown));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(models.state.isOpen());
+
+    ASSERT_FALSE(control.close());
+    ASSERT_FALSE(control.startTimer(60));
+    control.settle();
+    EXPECT_FALSE(models.state.isOpen());
+    EXPECT_EQ(control.status().timerState, QStringLiteral("running"));
 }
 
 } // namespace

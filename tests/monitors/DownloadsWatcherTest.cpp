@@ -29,6 +29,8 @@ TEST(DownloadNames, AnyBytesBecomeOneLineOfText) {
     EXPECT_EQ(DownloadsWatcher::displayName("caf\xc3\xa9.pdf"), QStringLiteral("café.pdf"));
     EXPECT_EQ(DownloadsWatcher::displayName("bad\xff\xfe.pdf"), QStringLiteral("bad\ufffd\ufffd.pdf"));
     EXPECT_EQ(DownloadsWatcher::displayName("two\nlines\r\t.pdf"), QStringLiteral("two lines  .pdf"));
+    // Shown as named, this one would read "invoiceexe.pdf".
+    EXPECT_EQ(DownloadsWatcher::displayName("invoice\u202efdp.exe"), QStringLiteral("invoicefdp.exe"));
 }
 
 // The watcher's rules on an in-memory folder, in virtual time.

@@ -1,5 +1,6 @@
 #include "PulseServer.h"
 #include "core/monitors/VolumeMonitor.h"
+#include "platform/fake/ManualScheduler.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QtScheduler.h"
 
@@ -74,6 +75,19 @@ TEST_F(PulseFixture, ANewDefaultSinkIsReportedByItsDescription) {
     EXPECT_EQ(devices.back(), QStringLiteral("Sound output"));
 }
 
+TEST_F(PulseFixture, DeviceNamesAreCutAndLoseDirectionMarks) {
+    // 20,000 characters still list; the views would lay all of them out for a peek.
+    const std::string name = "Speakers \u202e3pm.exe" + std::string(20000, 'x');
+    pactl({"load-module", "module-null-sink", "sink_name=long",
+           "sink_properties='device.description=\"" + name + "\"'"});
+    pactl({"set-default-sink", "long"});
+    ASSERT_TRUE(waitUntil([&] { return !devices.empty(); }));
+    EXPECT_TRUE(devices.back().startsWith(QStringLiteral("Speakers 3pm.exexxx")))
+        << devices.back().left(40).toStdString();
+    EXPECT_EQ(devices.back().size(), 1000);
+    EXPECT_EQ(output->description(QStringLiteral("long")).size(), 1000) << "the long text is not kept";
+}
+
 TEST_F(PulseFixture, RestoreWritesTheSavedVolumeBack) {
     pactl({"set-sink-volume", "speakers", "30%"});
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
@@ -98,6 +112,50 @@ TEST_F(PulseFixture, TheMonitorSurvivesTheServerGoingAwayAndReconnects) {
     pactl({"set-sink-volume", "speakers", "25%"});
     ASSERT_TRUE(
         waitUntil([&] { return !changes.empty() && std::abs(changes.back().first - 0.25f) < 0.001f; }));
+}
+
+// A sink whose description is too long for libpulse breaks every listing of the sinks: the
+// connection comes up and fails a moment later. That is a server away, not one to hammer.
+TEST(PulseAudioOutput, AServerThatBreaksTheListingIsRetriedAtGrowingIntervals) {
+    PulseServer server;
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=broken",
+                              "sink_properties=device.description=" + std::string(65536, 'x')}));
+    ManualScheduler scheduler;
+    PulseAudioOutput output(scheduler, QString::fromStdString(server.address()));
+    output.start();
+    const auto waitForRetry = [&] {
+        const QDeadlineTimer deadline(10000);
+        while (!scheduler.hasPending() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return scheduler.hasPending();
+    };
+    ASSERT_TRUE(waitForRetry()) << "the broken listing ends the connection";
+    for (const double delay : {1.0, 2.0, 4.0, 8.0, 16.0, 30.0, 30.0}) {
+        // Quarters add up exactly in virtual time.
+        scheduler.advance(delay - 0.25);
+        EXPECT_TRUE(scheduler.hasPending()) << "connected again before " << delay << " s";
+        scheduler.advance(0.25);
+        EXPECT_FALSE(scheduler.hasPending()) << "not connected again after " << delay << " s";
+        ASSERT_TRUE(waitForRetry()) << "after " << delay << " s";
+    }
+
+    // Once the sink is gone the next connection lists the rest, and the intervals start over.
+    ASSERT_TRUE(server.pactl({"unload-module", "module-null-sink"}));
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=speakers"}));
+    EXPECT_FALSE(output.defaultDevice().has_value()) << "the server's answers after the sinks never came";
+    scheduler.advance(30);
+    const QDeadlineTimer deadline(10000);
+    while (!output.defaultDevice() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(output.defaultDevice(), QStringLiteral("speakers"));
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=broken",
+                              "sink_properties=device.description=" + std::string(65536, 'x')}));
+    ASSERT_TRUE(waitForRetry()) << "reading the new sink ends the connection";
+    scheduler.advance(0.75);
+    EXPECT_TRUE(scheduler.hasPending());
+    scheduler.advance(0.25);
+    EXPECT_FALSE(scheduler.hasPending()) << "a server that was fine is looked for again after 1 s";
 }
 
 TEST(PulseAudioOutput, NoServerMeansNoDeviceAndNoCrash) {

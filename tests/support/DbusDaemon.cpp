@@ -16,6 +16,10 @@ std::string configuration(const std::string& folder, bool activateInstalledServi
   )" + (activateInstalledServices ? "<servicedir>/usr/share/dbus-1/services</servicedir>" : "") +
            R"(
   <auth>EXTERNAL</auth>
+  <!-- A session bus's limits, as the machine's session.conf sets them: large messages get through. -->
+  <limit name="max_incoming_bytes">1000000000</limit>
+  <limit name="max_outgoing_bytes">1000000000</limit>
+  <limit name="max_message_size">1000000000</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>

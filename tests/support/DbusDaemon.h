@@ -12,7 +12,8 @@
 namespace tobrin::test {
 
 // A private session bus for one test: its own dbus-daemon with a throw-away configuration that
-// lets every local client own any name and talk to anyone. No systemd, no user session needed.
+// lets every local client own any name and talk to anyone, with a session bus's message limits.
+// No systemd, no user session needed.
 class DbusDaemon final {
 public:
     DbusDaemon() = default;

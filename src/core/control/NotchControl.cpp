@@ -5,8 +5,10 @@
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
 #include "platform/Clock.h"
+#include "platform/OutsideText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -28,31 +30,47 @@ ControlResult checkLength(const QString& what, double seconds, double shortest, 
     return std::nullopt;
 }
 
-bool isControlCharacter(char32_t c) {
+bool isControlCharacter(char16_t c) {
     return QChar::category(c) == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r';
 }
 
-// The text as the row shows it, on one line; or why it cannot be shown.
-std::optional<QString> peekText(const QString& text, ControlError* error) {
-    if (!text.isValidUtf16()) {
-        *error = invalid(QStringLiteral("the text is not valid Unicode"));
-        return std::nullopt;
-    }
-    for (const char32_t c : text.toUcs4()) {
-        if (isControlCharacter(c)) {
+// The text as the row shows it, on one line with its white space runs made single blanks and
+// direction marks dropped; or why it cannot be shown. A script may send megabytes: the text is
+// read once, in place, and only up to the first character past what a peek can show.
+std::optional<QString> peekText(QStringView text, ControlError* error) {
+    QString line;
+    line.reserve(NotchControl::longestText + 1);
+    bool blankPending = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSurrogate()) {
+            if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) {
+                *error = invalid(QStringLiteral("the text is not valid Unicode"));
+                return std::nullopt;
+            }
+        } else if (isControlCharacter(c.unicode())) {
             *error = invalid(QStringLiteral("the text contains control characters"));
+            return std::nullopt;
+        } else if (OutsideText::isDirectionControl(c.unicode())) {
+            continue;
+        } else if (c.isSpace()) {
+            blankPending = !line.isEmpty();
+            continue;
+        }
+        if (blankPending)
+            line += u' ';
+        blankPending = false;
+        line += c;
+        if (c.isHighSurrogate())
+            line += text[++i];
+        if (line.size() > NotchControl::longestText) {
+            *error = invalid(QStringLiteral("the text is over %1 characters long; a peek shows at most %1")
+                                 .arg(NotchControl::longestText));
             return std::nullopt;
         }
     }
-    const QString line = text.simplified();
     if (line.isEmpty()) {
         *error = invalid(QStringLiteral("the text is empty"));
-        return std::nullopt;
-    }
-    if (line.size() > NotchControl::longestText) {
-        *error = invalid(QStringLiteral("the text is %1 characters long; a peek shows at most %2")
-                             .arg(line.size())
-                             .arg(NotchControl::longestText));
         return std::nullopt;
     }
     return line;
@@ -105,9 +123,13 @@ NotchControl::NotchControl(Targets models, const Clock& clock, QObject* parent)
     connect(&models.keys, &KeyboardLock::changed, this, announce);
 }
 
+void NotchControl::coalesceOn(Scheduler& scheduler) {
+    m_scheduler = &scheduler;
+}
+
 std::optional<Tab> NotchControl::tabNamed(const QString& name, ControlError* error) const {
     if (name.isEmpty())
-        return m_models.state.tab();
+        return plannedCard().tab;
     if (const std::optional<Tab> tab = tabFromName(name))
         return tab;
     QStringList names;
@@ -118,19 +140,85 @@ std::optional<Tab> NotchControl::tabNamed(const QString& name, ControlError* err
     return std::nullopt;
 }
 
+NotchControl::CardPlan NotchControl::plannedCard() const {
+    if (m_card)
+        return *m_card;
+    return {m_models.state.isOpen(), m_models.state.tab()};
+}
+
+void NotchControl::planCard(CardPlan plan) {
+    if (!m_scheduler) {
+        apply(plan);
+        return;
+    }
+    m_card = plan;
+    settleSoon();
+}
+
+void NotchControl::planTimer(TimerPlan plan) {
+    if (!m_scheduler) {
+        apply(plan);
+        return;
+    }
+    m_timer = plan;
+    settleSoon();
+}
+
+void NotchControl::settleSoon() {
+    if (!m_settle.isPending())
+        m_settle = m_scheduler->after(0, [this] { settle(); });
+}
+
+void NotchControl::settle() {
+    m_settle.cancel();
+    // Taken out first: carrying them out may bring new requests.
+    const std::optional<CardPlan> card = std::exchange(m_card, std::nullopt);
+    const std::optional<TimerPlan> timer = std::exchange(m_timer, std::nullopt);
+    if (card)
+        apply(*card);
+    if (timer)
+        apply(*timer);
+}
+
+void NotchControl::apply(const CardPlan& plan) {
+    NotchState& state = m_models.state;
+    if (!plan.open) {
+        // A card opened and closed again within the burst still leaves its tab as closing did.
+        state.close();
+        state.setTab(plan.tab);
+        return;
+    }
+    state.open(plan.tab);
+    state.setHeldOpen(true);
+}
+
+void NotchControl::apply(const TimerPlan& plan) {
+    TimerModel& timer = m_models.timer;
+    switch (plan.kind) {
+    case TimerPlan::Kind::start:
+        timer.start(plan.seconds);
+        return;
+    case TimerPlan::Kind::focus:
+        timer.startFocus(TimerModel::workLength);
+        return;
+    case TimerPlan::Kind::stop:
+        timer.cancel();
+        return;
+    }
+}
+
 ControlResult NotchControl::open(const QString& tabName) {
     ControlError error;
     const std::optional<Tab> tab = tabNamed(tabName, &error);
     if (!tab)
         return error;
-    NotchState& state = m_models.state;
-    state.open(*tab);
-    state.setHeldOpen(true);
+    planCard({true, *tab});
     return std::nullopt;
 }
 
 ControlResult NotchControl::close() {
-    m_models.state.close();
+    const CardPlan card = plannedCard();
+    planCard({false, card.open ? m_models.state.tabAfterClosing(card.tab) : card.tab});
     return std::nullopt;
 }
 
@@ -139,8 +227,8 @@ ControlResult NotchControl::toggle(const QString& tabName) {
     const std::optional<Tab> tab = tabNamed(tabName, &error);
     if (!tab)
         return error;
-    const NotchState& state = m_models.state;
-    if (state.isOpen() && (tabName.isEmpty() || state.tab() == *tab))
+    const CardPlan card = plannedCard();
+    if (card.open && (tabName.isEmpty() || card.tab == *tab))
         return close();
     return open(tabName);
 }
@@ -149,6 +237,7 @@ ControlResult NotchControl::showPeek(const QString& symbol, const QString& text,
                                      bool* shown) {
     if (shown)
         *shown = false;
+    settle();
     const QString name = symbol.isEmpty() ? defaultSymbol : symbol;
     if (!isWellFormedSymbol(name) || (knownSymbol && !knownSymbol(name)))
         return invalid(QStringLiteral("there is no symbol \"%1\"").arg(name.left(longestSymbolName)));
@@ -170,17 +259,17 @@ ControlResult NotchControl::showPeek(const QString& symbol, const QString& text,
 ControlResult NotchControl::startTimer(double seconds) {
     if (const ControlResult problem = checkLength(QStringLiteral("a timer"), seconds, 1, longestTimer))
         return problem;
-    m_models.timer.start(seconds);
+    planTimer({TimerPlan::Kind::start, seconds});
     return std::nullopt;
 }
 
 ControlResult NotchControl::startFocus() {
-    m_models.timer.startFocus(TimerModel::workLength);
+    planTimer({TimerPlan::Kind::focus, 0});
     return std::nullopt;
 }
 
 ControlResult NotchControl::stopTimer() {
-    m_models.timer.cancel();
+    planTimer({TimerPlan::Kind::stop, 0});
     return std::nullopt;
 }
 
@@ -188,6 +277,7 @@ ControlResult NotchControl::lockKeyboard(double seconds) {
     if (const ControlResult problem = checkLength(QStringLiteral("a keyboard lock"), seconds,
                                                   KeyboardLock::shortestLock, KeyboardLock::longestLock))
         return problem;
+    settle();
     KeyboardLock& keys = m_models.keys;
     if (keys.isLocked())
         return ControlError{ControlError::Kind::failed, QStringLiteral("the keyboard is already locked")};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/Tab.h"
+#include "platform/Scheduler.h"
 
 #include <functional>
 #include <optional>
@@ -71,6 +72,15 @@ public:
 
     NotchControl(Targets models, const Clock& clock, QObject* parent = nullptr);
 
+    // A script can send thousands of requests a second, and every change of the card or the
+    // timer costs the views a new layout. From here on, card and timer requests are checked at
+    // once but carried out together on the scheduler's next turn, as what they add up to: a
+    // burst costs about its last effect. Other requests and status reads settle them first,
+    // so no caller can tell the difference.
+    void coalesceOn(Scheduler& scheduler);
+    // Carries out the card and timer requests still pending.
+    void settle();
+
     // An empty tab name keeps the current tab.
     ControlResult open(const QString& tabName);
     ControlResult close();
@@ -85,6 +95,7 @@ public:
     ControlResult stopTimer();
     ControlResult lockKeyboard(double seconds);
 
+    // What the models say now: settle() first for the outcome of pending requests.
     ControlStatus status() const;
     // The properties that differ between two readings, leaving out those that
     // change every moment (the remaining times), which clients read when they need them.
@@ -100,10 +111,31 @@ signals:
     void statusChanged();
 
 private:
+    // The card as the requests so far leave it.
+    struct CardPlan {
+        bool open = false;
+        Tab tab = Tab::home;
+    };
+    struct TimerPlan {
+        enum class Kind { start, focus, stop };
+        Kind kind = Kind::stop;
+        double seconds = 0;
+    };
+
     std::optional<Tab> tabNamed(const QString& name, ControlError* error) const;
+    CardPlan plannedCard() const;
+    void planCard(CardPlan plan);
+    void planTimer(TimerPlan plan);
+    void settleSoon();
+    void apply(const CardPlan& plan);
+    void apply(const TimerPlan& plan);
 
     Targets m_models;
     const Clock& m_clock;
+    Scheduler* m_scheduler = nullptr;
+    std::optional<CardPlan> m_card;
+    std::optional<TimerPlan> m_timer;
+    TaskHandle m_settle;
 };
 
 // The tab of this name, if there is one.

@@ -1,6 +1,6 @@
 #include "DownloadsWatcher.h"
 
-#include "core/monitors/SingleLine.h"
+#include "platform/OutsideText.h"
 
 #include <array>
 #include <vector>
@@ -37,7 +37,7 @@ bool DownloadsWatcher::isFinishedName(const QByteArray& name) {
 }
 
 QString DownloadsWatcher::displayName(const QByteArray& name) {
-    return singleLine(QString::fromUtf8(name));
+    return OutsideText::clean(QString::fromUtf8(name));
 }
 
 void DownloadsWatcher::start() {

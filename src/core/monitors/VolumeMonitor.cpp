@@ -1,6 +1,6 @@
 #include "VolumeMonitor.h"
 
-#include "core/monitors/SingleLine.h"
+#include "platform/OutsideText.h"
 
 #include <cmath>
 
@@ -46,7 +46,7 @@ void VolumeMonitor::changed() {
 }
 
 QString VolumeMonitor::deviceName() const {
-    const QString name = singleLine(m_output.description(m_device)).trimmed();
+    const QString name = OutsideText::clean(m_output.description(m_device)).trimmed();
     return name.isEmpty() ? QStringLiteral("Sound output") : name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/nowplaying/BridgeReader.h"
 #include "platform/Log.h"
+#include "platform/OutsideText.h"
 #include "platform/PlayerWindows.h"
 #include "platform/ProcessStarter.h"
 
@@ -25,32 +26,9 @@ QString stringField(const QJsonObject& fields, const char* key) {
     return value.isString() ? value.toString() : QString();
 }
 
-bool isDirectionControl(char16_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-// A song's texts as a player gave them, less what could disguise them: marks that turn the
-// direction of the text around them are dropped and control characters become blanks. They are
-// cut after a thousand characters, which no view shows whole anyway.
+// A song's texts as a player gave them, less what could disguise them or make them endless.
 QString songText(const QJsonObject& fields, const char* key) {
-    const QString text = stringField(fields, key);
-    QString clean;
-    clean.reserve(std::min<qsizetype>(text.size(), 2 * NowPlaying::longestText));
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < text.size() && characters < NowPlaying::longestText; ++i) {
-        const QChar c = text[i];
-        if (isDirectionControl(c.unicode()))
-            continue;
-        ++characters;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            clean += c;
-            clean += text[++i];
-            continue;
-        }
-        clean += c.category() == QChar::Other_Control ? QChar(u' ') : c;
-    }
-    return clean;
+    return OutsideText::clean(stringField(fields, key), NowPlaying::longestText);
 }
 
 double numberField(const QJsonObject& fields, const char* key) {

@@ -153,7 +153,7 @@ void NotchState::close() {
     // exactly where the user left it.
     if (rememberTab())
         return;
-    setTab(Tab::home);
+    setTab(tabAfterClosing(m_tab));
     setSettingsPage(QStringLiteral("Notch"));
 }
 

@@ -130,6 +130,8 @@ public:
 
     void open(std::optional<Tab> tab = std::nullopt);
     void close();
+    // The tab an open card is left on when it closes: home, unless the user keeps the last one.
+    Tab tabAfterClosing(Tab tab) const { return rememberTab() ? tab : Tab::home; }
     // The one switch every lyrics feature consults.
     bool lyricsActive() const { return lyricsOn(); }
     QColor accent() const;

@@ -7,6 +7,7 @@
 #pragma pop_macro("signals")
 
 #include "platform/Log.h"
+#include "platform/OutsideText.h"
 
 #include <map>
 #include <vector>
@@ -310,7 +311,7 @@ struct EdsCalendarSource::Private {
             return TRUE;
         const bool allDay = i_cal_time_is_date(start);
         CalendarEvent event{textOf(i_cal_component_get_uid(component)),
-                            textOf(i_cal_component_get_summary(component)).trimmed(),
+                            OutsideText::clean(textOf(i_cal_component_get_summary(component))).trimmed(),
                             instantOf(start),
                             instantOf(end),
                             allDay,

@@ -1,5 +1,7 @@
 #include "IcsCalendar.h"
 
+#include "platform/OutsideText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -341,8 +343,8 @@ private:
 
     void add(icalcomponent* event, const Occurrence& occurrence, bool allDay, const QString& color) {
         m_result.events.push_back({textOf(icalcomponent_get_uid(event)),
-                                   textOf(icalcomponent_get_summary(event)).trimmed(), occurrence.start,
-                                   occurrence.end, allDay, color});
+                                   OutsideText::clean(textOf(icalcomponent_get_summary(event))).trimmed(),
+                                   occurrence.start, occurrence.end, allDay, color});
     }
 
     void readSeries(icalcomponent* calendar, const Series& entry, const QString& color) {
@@ -435,6 +437,47 @@ QByteArray closeTruncated(const QByteArray& text, int& cutOff) {
     return asText.left(keep).toUtf8() + "\r\nEND:VCALENDAR\r\n";
 }
 
+// How deep components nest, counted the way libical's parser reads the lines (folded lines
+// joined, the name up to the first ';' or ':', in any case), without parsing. The count stops
+// once it passes `deepest`.
+int nestingDepth(QByteArrayView text, int deepest) {
+    int depth = 0;
+    int deepestSeen = 0;
+    QByteArray name;
+    bool nameComplete = false;
+    const auto endOfLine = [&] {
+        const QByteArray trimmed = name.trimmed();
+        if (qstricmp(trimmed.constData(), "BEGIN") == 0)
+            deepestSeen = std::max(deepestSeen, ++depth);
+        else if (qstricmp(trimmed.constData(), "END") == 0)
+            depth = std::max(0, depth - 1);
+        name.clear();
+        nameComplete = false;
+    };
+    for (qsizetype start = 0; start < text.size() && deepestSeen <= deepest;) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool folded = start > 0 && !line.isEmpty() && (line.front() == ' ' || line.front() == '\t');
+        if (folded)
+            line = line.sliced(1);
+        else
+            endOfLine();
+        for (qsizetype i = 0; i < line.size() && !nameComplete; ++i) {
+            if (line[i] == ';' || line[i] == ':')
+                nameComplete = true;
+            else
+                name += line[i];
+        }
+        start = end + 1;
+    }
+    endOfLine();
+    return deepestSeen;
+}
+
 } // namespace
 
 QString normalizedColor(const QString& text) {
@@ -447,6 +490,12 @@ QString normalizedColor(const QString& text) {
 
 Result occurrences(const QByteArray& text, Instant from, Instant to, const QString& color, long& steps,
                    const Limits& limits) {
+    if (nestingDepth(text, limits.deepestNesting) > limits.deepestNesting) {
+        Result refused;
+        refused.refused = true;
+        refused.problem = QStringLiteral("components nested more than %1 deep").arg(limits.deepestNesting);
+        return refused;
+    }
     int cutOff = 0;
     const QByteArray complete = closeTruncated(text, cutOff);
     // The parser reads up to the first NUL; QByteArray always ends in one.

@@ -24,6 +24,10 @@ struct Limits {
     long stepsPerScan = 2'000'000;
     // Rules without a COUNT start at the window instead of walking from their first date.
     bool jumpAhead = true;
+    // Components inside components: real calendars go three deep (an alarm in an event in the
+    // calendar). libical frees its tree recursively, so a file nested hundreds of thousands deep
+    // would overflow the stack; such a file is not read at all.
+    int deepestNesting = 32;
 };
 
 struct Result {
@@ -32,6 +36,8 @@ struct Result {
     int skipped = 0;
     // Why the first of them was left out.
     QString problem;
+    // The whole file was refused unread, for nesting deeper than the limits allow.
+    bool refused = false;
 };
 
 // `steps` is the scan's remaining expansion budget; it is decreased as rules expand.

@@ -47,6 +47,11 @@ void readFile(const QString& path, const QString& color, Instant from, Instant t
     if (!file.open(QIODevice::ReadOnly))
         return;
     IcsCalendar::Result result = IcsCalendar::occurrences(file.readAll(), from, to, color, steps);
+    if (result.refused) {
+        scan.problems.push_back(
+            {key, QStringLiteral("calendar file %1 cannot be read: %2").arg(path, result.problem)});
+        return;
+    }
     for (CalendarEvent& event : result.events)
         scan.events.push_back(std::move(event));
     if (result.skipped > 0) {

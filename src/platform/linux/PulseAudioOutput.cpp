@@ -1,6 +1,7 @@
 #include "PulseAudioOutput.h"
 
 #include "platform/Log.h"
+#include "platform/OutsideText.h"
 #include "platform/linux/PulseQtMainloop.h"
 
 #include <algorithm>
@@ -71,10 +72,13 @@ void PulseAudioOutput::dropContext() {
 }
 
 void PulseAudioOutput::lost() {
-    // Reported once per lost connection; the attempts to get it back are not news.
-    if (m_wasReady && m_context)
+    // Reported once per lost connection, and once for a server that keeps breaking it; the
+    // attempts to get it back are not news.
+    if (m_wasReady && !m_lossLogged && m_context) {
         systemLog(QStringLiteral("sound server connection lost: ") +
                   QString::fromUtf8(pa_strerror(pa_context_errno(m_context))));
+        m_lossLogged = true;
+    }
     m_wasReady = false;
     dropContext();
     m_retry = m_scheduler.after(m_retryDelay, [this] { connectToServer(); });
@@ -100,7 +104,6 @@ void PulseAudioOutput::stateCallback(pa_context* context, void* self) {
 
 void PulseAudioOutput::ready() {
     m_wasReady = true;
-    m_retryDelay = firstRetry;
     pa_context_set_subscribe_callback(m_context, &PulseAudioOutput::subscribeCallback, this);
     forget(pa_context_subscribe(
         m_context,
@@ -158,8 +161,17 @@ void PulseAudioOutput::serverInfo(const pa_server_info& info) {
 
 void PulseAudioOutput::sinkInfoCallback(pa_context* context, const pa_sink_info* info, int last, void* self) {
     PulseAudioOutput* output = outputOf(self);
-    if (context == output->m_context && info && !last)
+    if (context != output->m_context)
+        return;
+    if (info && !last)
         output->sinkInfo(*info);
+    else if (last > 0)
+        output->sinksListed();
+}
+
+void PulseAudioOutput::sinksListed() {
+    m_lossLogged = false;
+    m_retryDelay = firstRetry;
 }
 
 void PulseAudioOutput::sinkInfo(const pa_sink_info& info) {
@@ -171,7 +183,7 @@ void PulseAudioOutput::sinkInfo(const pa_sink_info& info) {
     sink.index = info.index;
     sink.volume = info.volume;
     sink.muted = info.mute != 0;
-    sink.description = info.description ? QString::fromUtf8(info.description) : QString();
+    sink.description = info.description ? OutsideText::clean(QString::fromUtf8(info.description)) : QString();
     if (name == m_wantedDefault && (!m_default || *m_default != name))
         adoptDefault(name);
     if (AudioLevel{fractionOf(sink.volume), sink.muted} != before && onLevelChanged)

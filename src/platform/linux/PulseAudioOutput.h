@@ -20,7 +20,10 @@ class PulseQtMainloop;
 // service), followed through libpulse on the Qt event loop: sink and server
 // events update a copy of the sinks, so reads never wait. When the server
 // goes away the last figures stay, and connecting is tried again after 1 s,
-// then at growing intervals up to 30 s, until the server is back.
+// then at growing intervals up to 30 s, until the server is back. A server that
+// accepts the connection but breaks it while listing its sinks (one whose sink
+// libpulse cannot read) counts as away: only a connection that delivered the
+// sinks starts the intervals from 1 s again.
 class PulseAudioOutput final : public QObject, public AudioOutput {
     Q_OBJECT
 
@@ -53,6 +56,7 @@ private:
     void dropContext();
     void lost();
     void ready();
+    void sinksListed();
     void event(pa_subscription_event_type_t type, std::uint32_t index);
     void serverInfo(const pa_server_info& info);
     void sinkInfo(const pa_sink_info& info);
@@ -75,4 +79,6 @@ private:
     TaskHandle m_retry;
     double m_retryDelay = firstRetry;
     bool m_wasReady = false;
+    // A loss was logged since the server last delivered its sinks; the following ones are not news.
+    bool m_lossLogged = false;
 };

@@ -4,6 +4,7 @@
 #include "app/NotchShell.h"
 #include "app/PlatformServices.h"
 #include "core/Models.h"
+#include "core/launch/CalendarWiring.h"
 #include "core/launch/LaunchWiring.h"
 #include "core/lockscreen/LockScreenPill.h"
 #include "core/menu/MenuActions.h"
@@ -74,6 +75,8 @@ void Application::start() {
     // Model callbacks and subscriptions, in launch order.
     LaunchWiring::wireAll(*m_models, *m_volume, *m_savedVolume, *m_platform.sounds, this);
     LaunchWiring::wireResume(*m_platform.session, m_models->timer);
+    if (m_platform.calendar)
+        CalendarWiring::followCalendarPaths(m_models->state, *m_platform.calendar);
 
     // The tray icon follows its setting from the first turn of the event loop.
     connect(&m_models->state, &NotchState::showMenuIconChanged, m_statusMenu.get(), &StatusMenu::setVisible,

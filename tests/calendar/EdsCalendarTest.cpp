@@ -258,9 +258,28 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "Now"));
 }
 
+// GLib's warnings and assertion messages while it is alive, from any library.
+class GlibComplaints final {
+public:
+    GlibComplaints() { m_previous = g_log_set_default_handler(&GlibComplaints::heard, this); }
+    ~GlibComplaints() { g_log_set_default_handler(m_previous, nullptr); }
+    const std::vector<std::string>& heard() const { return m_heard; }
+
+private:
+    static void heard(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+        if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            static_cast<GlibComplaints*>(data)->m_heard.push_back(std::string(domain ? domain : "") + ": " +
+                                                                  (message ? message : ""));
+    }
+
+    GLogFunc m_previous = nullptr;
+    std::vector<std::string> m_heard;
+};
+
 TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
     if (sessionBusTaken)
         GTEST_SKIP() << "this process already talks to another bus";
+    const GlibComplaints complaints;
     TemporaryFolder folder;
     tobrin::test::DbusDaemon bus;
     ASSERT_TRUE(bus.start()) << bus.error();
@@ -291,6 +310,8 @@ TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
     wanted.push_back({"From a vdir", localTime(2026, 3, 11, 16), localTime(2026, 3, 11, 16), false});
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), wanted);
+    // A desktop without the server is an ordinary start, not a fault.
+    EXPECT_EQ(complaints.heard(), std::vector<std::string>());
 
     g_object_unref(connection);
     qputenv("XDG_DATA_HOME", savedData);

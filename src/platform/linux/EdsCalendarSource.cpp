@@ -31,6 +31,10 @@ QString textOf(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// The calendar every Evolution Data Server registry holds, as e_source_registry_ref_builtin_calendar names
+// it.
+constexpr const char* builtinCalendarUid = "system-calendar";
+
 bool wasCancelled(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
@@ -58,6 +62,7 @@ Instant instantOf(ICalTime* time) {
 struct EdsCalendarSource::Private {
     struct Calendar {
         QString uid;
+        QString name;
         QString color;
         GObjectPointer<ECalClient> client;
         GObjectPointer<ECalClientView> view;
@@ -67,11 +72,21 @@ struct EdsCalendarSource::Private {
     };
 
     // What an asynchronous call needs to find its way back, or to learn the source is gone.
+    // The occurrences of a one-off question, gathered from every calendar.
+    struct Question {
+        int pending = 0;
+        std::vector<CalendarEvent> found;
+        QPointer<QObject> context;
+        std::function<void(std::vector<CalendarEvent>)> answer;
+    };
+
     struct Call {
         std::weak_ptr<Private> owner;
         QString uid;
         std::vector<CalendarEvent> found;
         QString color;
+        QString name;
+        std::shared_ptr<Question> question;
     };
 
     QPointer<EdsCalendarSource> source;
@@ -102,7 +117,7 @@ struct EdsCalendarSource::Private {
                                                  this);
     }
 
-    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}}; }
+    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}, {}, {}}; }
     std::weak_ptr<Private> weakSelf;
 
     void failed(const QString& what, const GError* error) {
@@ -139,8 +154,9 @@ struct EdsCalendarSource::Private {
         }
         self->registry.reset(registry);
         // Without the server on the bus the registry still comes up, empty and
-        // without its built-in calendar.
-        ESource* builtin = e_source_registry_ref_builtin_calendar(registry);
+        // without its built-in calendar. The library's own accessor for that
+        // calendar asserts it exists, so it is looked up by its fixed name.
+        ESource* builtin = e_source_registry_ref_source(registry, builtinCalendarUid);
         if (!builtin) {
             self->becomeUnavailable();
             return;
@@ -193,6 +209,7 @@ struct EdsCalendarSource::Private {
         gchar* color = e_source_selectable_dup_color(extension);
         Call* pending = call(uid);
         pending->color = textOf(color);
+        pending->name = textOf(e_source_get_display_name(source));
         g_free(color);
         ++connecting;
         // A local calendar never reports itself connected: waiting for that would
@@ -222,6 +239,7 @@ struct EdsCalendarSource::Private {
         Calendar& calendar = self->calendars[call->uid];
         calendar.uid = call->uid;
         calendar.color = call->color;
+        calendar.name = call->name;
         calendar.client.reset(E_CAL_CLIENT(client));
         if (self->localZone)
             e_cal_client_set_default_timezone(calendar.client.get(), self->localZone);
@@ -298,6 +316,7 @@ struct EdsCalendarSource::Private {
         calendar.again = false;
         Call* pending = call(calendar.uid);
         pending->color = calendar.color;
+        pending->name = calendar.name;
         e_cal_client_generate_instances(calendar.client.get(), static_cast<time_t>(windowFrom),
                                         static_cast<time_t>(windowTo), cancellable, &Private::instanceFound,
                                         pending, &Private::instancesDone);
@@ -314,7 +333,8 @@ struct EdsCalendarSource::Private {
                             instantOf(start),
                             instantOf(end),
                             allDay,
-                            call->color};
+                            call->color,
+                            call->name};
         if (allDay && !i_cal_time_is_date(end)) {
             // An all-day end given as the last second of its day still ends at midnight.
             QDate last = dateOf(end);
@@ -330,6 +350,20 @@ struct EdsCalendarSource::Private {
 
     static void instancesDone(gpointer data) {
         auto* call = static_cast<Call*>(data);
+        if (call->question) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [call] {
+                    std::unique_ptr<Call> owned(call);
+                    Question& question = *owned->question;
+                    for (CalendarEvent& event : owned->found)
+                        question.found.push_back(std::move(event));
+                    if (--question.pending == 0 && question.context)
+                        question.answer(std::move(question.found));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         // Hop to the main thread's next turn in any case: this may run inside the
         // server library's own completion.
         QMetaObject::invokeMethod(
@@ -352,6 +386,27 @@ struct EdsCalendarSource::Private {
                 self->changed();
             },
             Qt::QueuedConnection);
+    }
+
+    void ask(Instant from, Instant to, QObject* context,
+             std::function<void(std::vector<CalendarEvent>)> answer) {
+        if (calendars.empty()) {
+            answer({});
+            return;
+        }
+        auto question = std::make_shared<Question>();
+        question->pending = static_cast<int>(calendars.size());
+        question->context = context;
+        question->answer = std::move(answer);
+        for (auto& [uid, calendar] : calendars) {
+            Call* pending = call(calendar.uid);
+            pending->color = calendar.color;
+            pending->name = calendar.name;
+            pending->question = question;
+            e_cal_client_generate_instances(calendar.client.get(), static_cast<time_t>(from),
+                                            static_cast<time_t>(to), cancellable, &Private::instanceFound,
+                                            pending, &Private::instancesDone);
+        }
     }
 
     void moveWindow(Instant from, Instant to) {
@@ -424,6 +479,22 @@ std::vector<CalendarEvent> EdsCalendarSource::events(Instant from, Instant to) {
         }
     }
     return overlapping;
+}
+
+void EdsCalendarSource::query(Instant from, Instant to, QObject* context,
+                              std::function<void(std::vector<CalendarEvent>)> answer) {
+    if (d->state != State::ready) {
+        answer({});
+        return;
+    }
+    d->ask(from, to, context, [from, to, answer = std::move(answer)](std::vector<CalendarEvent> found) {
+        std::vector<CalendarEvent> overlapping;
+        for (CalendarEvent& event : found) {
+            if (event.start < to && (event.end > from || event.start >= from))
+                overlapping.push_back(std::move(event));
+        }
+        answer(std::move(overlapping));
+    });
 }
 
 EdsCalendarSource::State EdsCalendarSource::state() const {

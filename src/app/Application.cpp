@@ -111,6 +111,8 @@ void Application::start() {
         *m_platform.clock);
     m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
     m_controlService = std::make_unique<ControlService>(*m_control);
+    m_controlService->setCalendar(m_platform.calendar.get(),
+                                  [this] { return m_models->calendar.authorized(); });
     m_controlService->exportOn(QDBusConnection::sessionBus());
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/control/NotchControl.h"
 
+#include <functional>
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
@@ -10,6 +12,8 @@
 // the generated adaptor calls these slots and reads these properties; every
 // decision is NotchControl's, this class only turns its errors into D-Bus
 // errors and its status changes into PropertiesChanged.
+class CalendarSource;
+
 class ControlService final : public QObject, protected QDBusContext {
     Q_OBJECT
     // D-Bus names, as the interface spells them.
@@ -23,6 +27,7 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_PROPERTY(QString FocusLabel READ focusLabel)
     Q_PROPERTY(bool KeyboardLocked READ keyboardLocked)
     Q_PROPERTY(double KeyboardLockRemaining READ keyboardLockRemaining)
+    Q_PROPERTY(QList<QVariantMap> CalendarFiles READ calendarFiles)
 
 public:
     static constexpr const char* interfaceName = "com.tobrin.notch.Control";
@@ -31,6 +36,9 @@ public:
 
     // Exports the object at "/" of the connection; false when the bus refuses.
     bool exportOn(QDBusConnection bus);
+    // Where Events and CalendarFiles read from; `allowed` says whether the user let the
+    // calendar be read. Without it, there are no events to give.
+    void setCalendar(CalendarSource* source, std::function<bool()> allowed);
 
     bool isOpen() const { return m_control.status().isOpen; }
     QString tab() const { return m_control.status().tab; }
@@ -42,6 +50,7 @@ public:
     QString focusLabel() const { return m_control.status().focusLabel; }
     bool keyboardLocked() const { return m_control.status().keyboardLocked; }
     double keyboardLockRemaining() const { return m_control.status().keyboardLockRemaining; }
+    QList<QVariantMap> calendarFiles() const;
 
 public slots:
     // NOLINTBEGIN(readability-identifier-naming): D-Bus method names.
@@ -53,6 +62,7 @@ public slots:
     void StartFocus();
     void StopTimer();
     void LockKeyboard(double seconds);
+    QList<QVariantMap> Events(qlonglong from, qlonglong to);
     // NOLINTEND(readability-identifier-naming)
 
 private:
@@ -61,6 +71,8 @@ private:
     void announce();
 
     NotchControl& m_control;
+    CalendarSource* m_calendar = nullptr;
+    std::function<bool()> m_calendarAllowed;
     QDBusConnection m_bus{QString()};
     ControlStatus m_announced;
     bool m_announcePending = false;

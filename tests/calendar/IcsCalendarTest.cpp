@@ -301,6 +301,10 @@ std::vector<WrittenCase> writtenCases() {
     };
     const Seen movedDay{"On call (moved)", localTime(2030, 1, 15), localTime(2030, 1, 16), true};
     return {
+        {"an empty RRULE and a date without VALUE=DATE, as holiday feeds write them",
+         "BEGIN:VEVENT\r\nUID:holiday\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300115\r\nDTEND:20300115\r\n"
+         "RRULE:\r\nSUMMARY:Holiday\r\nEND:VEVENT\r\n",
+         {{"Holiday", localTime(2030, 1, 15), localTime(2030, 1, 16), true}}},
         {"empty LOCATION, DESCRIPTION and CLASS",
          "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300114T090000Z\r\n"
          "DURATION:PT1H\r\nSUMMARY:Standup\r\nLOCATION:\r\nDESCRIPTION:\r\nCLASS:\r\nEND:VEVENT\r\n",

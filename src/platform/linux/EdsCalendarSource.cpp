@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QAbstractEventDispatcher>
@@ -87,6 +88,10 @@ struct EdsCalendarSource::Private {
         QString color;
         QString name;
         std::shared_ptr<Question> question;
+        // Beside each found occurrence: whether it was expanded from a series' rule.
+        std::vector<bool> fromSeries;
+        // Series and days that changed occurrences name, by their RECURRENCE-ID.
+        std::set<std::pair<QString, qint64>> replacedDays;
     };
 
     QPointer<EdsCalendarSource> source;
@@ -117,7 +122,7 @@ struct EdsCalendarSource::Private {
                                                  this);
     }
 
-    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}, {}, {}}; }
+    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}, {}, {}, {}, {}}; }
     std::weak_ptr<Private> weakSelf;
 
     void failed(const QString& what, const GError* error) {
@@ -325,6 +330,15 @@ struct EdsCalendarSource::Private {
     static gboolean instanceFound(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data,
                                   GCancellable*, GError**) {
         auto* call = static_cast<Call*>(data);
+        const bool fromSeries = e_cal_util_component_has_recurrences(component);
+        if (!fromSeries && e_cal_util_component_is_instance(component)) {
+            ICalTime* named = i_cal_component_get_recurrenceid(component);
+            if (named) {
+                call->replacedDays.insert(
+                    {textOf(i_cal_component_get_uid(component)), dateOf(named).toJulianDay()});
+                g_object_unref(named);
+            }
+        }
         if (i_cal_component_get_status(component) == I_CAL_STATUS_CANCELLED)
             return TRUE;
         const bool allDay = i_cal_time_is_date(start);
@@ -344,12 +358,33 @@ struct EdsCalendarSource::Private {
         }
         if (event.end < event.start)
             event.end = event.start;
+        call->fromSeries.push_back(fromSeries);
         call->found.push_back(std::move(event));
         return TRUE;
     }
 
+    // The server matches a changed occurrence to its series by instant, so an all-day
+    // series moved by a date-time RECURRENCE-ID (Exchange writes midnight in its Windows
+    // zone) keeps its original day beside the moved one. The day the RECURRENCE-ID reads
+    // in its own zone is the one it replaces.
+    static void dropReplacedDays(Call& call) {
+        if (call.replacedDays.empty())
+            return;
+        std::vector<CalendarEvent> kept;
+        for (size_t i = 0; i < call.found.size(); ++i) {
+            CalendarEvent& event = call.found[i];
+            const qint64 day =
+                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(event.start)).date().toJulianDay();
+            if (call.fromSeries[i] && event.allDay && call.replacedDays.contains({event.identifier, day}))
+                continue;
+            kept.push_back(std::move(event));
+        }
+        call.found = std::move(kept);
+    }
+
     static void instancesDone(gpointer data) {
         auto* call = static_cast<Call*>(data);
+        dropReplacedDays(*call);
         if (call->question) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

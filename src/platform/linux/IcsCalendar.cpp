@@ -135,10 +135,13 @@ Placement placementOf(icalcomponent* event) {
         icalparameter* type = icalproperty_get_first_parameter(note, ICAL_XLICERRORTYPE_PARAMETER);
         if (!type || icalparameter_get_xlicerrortype(type) != ICAL_XLICERRORTYPE_VALUEPARSEERROR)
             continue;
-        const QString property = propertyNamedIn(QString::fromUtf8(icalproperty_get_xlicerror(note)));
+        const QString text = QString::fromUtf8(icalproperty_get_xlicerror(note));
+        const QString property = propertyNamedIn(text);
         if (property == QLatin1String("DTSTART"))
             return Placement::noStart;
-        if (property == QLatin1String("RRULE"))
+        // An empty RRULE: (holiday feeds write one on every event) repeats nothing; a rule
+        // written but unreadable would place the event on its first day only.
+        if (property == QLatin1String("RRULE") && !text.startsWith(QLatin1String("No value")))
             return Placement::noRule;
         if (property == QLatin1String("RECURRENCE-ID"))
             return Placement::noOccurrence;

@@ -69,7 +69,7 @@ void ControlService::setCalendar(CalendarSource* source, std::function<bool()> a
     m_calendarAllowed = std::move(allowed);
 }
 
-QList<QVariantMap> ControlService::calendarFiles() const {
+QList<QVariantMap> ControlService::CalendarFiles() const {
     QList<QVariantMap> files;
     if (!m_calendar)
         return files;

@@ -27,7 +27,6 @@ class ControlService final : public QObject, protected QDBusContext {
     Q_PROPERTY(QString FocusLabel READ focusLabel)
     Q_PROPERTY(bool KeyboardLocked READ keyboardLocked)
     Q_PROPERTY(double KeyboardLockRemaining READ keyboardLockRemaining)
-    Q_PROPERTY(QList<QVariantMap> CalendarFiles READ calendarFiles)
 
 public:
     static constexpr const char* interfaceName = "com.tobrin.notch.Control";
@@ -50,7 +49,6 @@ public:
     QString focusLabel() const { return m_control.status().focusLabel; }
     bool keyboardLocked() const { return m_control.status().keyboardLocked; }
     double keyboardLockRemaining() const { return m_control.status().keyboardLockRemaining; }
-    QList<QVariantMap> calendarFiles() const;
 
 public slots:
     // NOLINTBEGIN(readability-identifier-naming): D-Bus method names.
@@ -63,6 +61,7 @@ public slots:
     void StopTimer();
     void LockKeyboard(double seconds);
     QList<QVariantMap> Events(qlonglong from, qlonglong to);
+    QList<QVariantMap> CalendarFiles() const;
     // NOLINTEND(readability-identifier-naming)
 
 private:

@@ -89,17 +89,16 @@ QJsonArray jsonOf(const QList<QVariantMap>& records) {
     return array;
 }
 
-void printStatus(const QVariantMap& status, bool json) {
-    const QList<QVariantMap> files = recordsIn(status.value(QStringLiteral("CalendarFiles")));
+void printStatus(const QVariantMap& status, const QList<QVariantMap>& files, bool json) {
     if (json) {
         // Keys in the lower camel case scripts expect from JSON.
         QJsonObject object;
         for (auto it = status.cbegin(); it != status.cend(); ++it) {
             QString key = it.key();
             key[0] = key[0].toLower();
-            object.insert(key, key == QLatin1String("calendarFiles") ? QJsonValue(jsonOf(files))
-                                                                     : QJsonValue::fromVariant(it.value()));
+            object.insert(key, QJsonValue::fromVariant(it.value()));
         }
+        object.insert(QStringLiteral("calendarFiles"), jsonOf(files));
         printLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         return;
     }
@@ -207,7 +206,15 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
 
     if (request.kind == CommandRequest::Kind::status) {
         const QDBusReply<QVariantMap> status(reply);
-        printStatus(status.value(), request.json);
+        // A copy from before the per-file counts answers without them.
+        const QDBusMessage counts =
+            bus.call(QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface,
+                                                    QStringLiteral("CalendarFiles")),
+                     QDBus::Block, callTimeoutMs);
+        const QList<QVariantMap> files = counts.type() == QDBusMessage::ReplyMessage
+                                             ? recordsIn(counts.arguments().value(0))
+                                             : QList<QVariantMap>();
+        printStatus(status.value(), files, request.json);
         return 0;
     }
     if (request.kind == CommandRequest::Kind::events) {

@@ -181,10 +181,12 @@ void IcsCalendarSource::query(Instant from, Instant to, QObject* context,
         answer({});
         return;
     }
-    auto* reading = new QFutureWatcher<Scan*>(this);
-    connect(reading, &QFutureWatcher<Scan*>::finished, this,
+    // The reading owns its result, so one still under way when the source goes frees it too.
+    using Reading = std::shared_ptr<Scan>;
+    auto* reading = new QFutureWatcher<Reading>(this);
+    connect(reading, &QFutureWatcher<Reading>::finished, this,
             [reading, context = QPointer<QObject>(context), answer = std::move(answer), from, to] {
-                const std::unique_ptr<Scan> result(reading->result());
+                const Reading result = reading->result();
                 reading->deleteLater();
                 if (!context)
                     return;
@@ -195,7 +197,8 @@ void IcsCalendarSource::query(Instant from, Instant to, QObject* context,
                 }
                 answer(std::move(overlapping));
             });
-    reading->setFuture(QtConcurrent::run(scanAll, scanPaths(), from, to));
+    reading->setFuture(
+        QtConcurrent::run([paths = scanPaths(), from, to] { return Reading(scanAll(paths, from, to)); }));
 }
 
 std::vector<CalendarFileCount> IcsCalendarSource::fileCounts() const {

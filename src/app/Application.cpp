@@ -4,6 +4,7 @@
 #include "app/NotchShell.h"
 #include "app/PlatformServices.h"
 #include "core/Models.h"
+#include "core/launch/CalendarWiring.h"
 #include "core/launch/LaunchWiring.h"
 #include "core/lockscreen/LockScreenPill.h"
 #include "core/menu/MenuActions.h"
@@ -74,6 +75,8 @@ void Application::start() {
     // Model callbacks and subscriptions, in launch order.
     LaunchWiring::wireAll(*m_models, *m_volume, *m_savedVolume, *m_platform.sounds, this);
     LaunchWiring::wireResume(*m_platform.session, m_models->timer);
+    if (m_platform.calendar)
+        CalendarWiring::followCalendarPaths(m_models->state, *m_platform.calendar);
 
     // The tray icon follows its setting from the first turn of the event loop.
     connect(&m_models->state, &NotchState::showMenuIconChanged, m_statusMenu.get(), &StatusMenu::setVisible,
@@ -109,6 +112,8 @@ void Application::start() {
     m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
     m_control->coalesceOn(*m_platform.scheduler);
     m_controlService = std::make_unique<ControlService>(*m_control);
+    m_controlService->setCalendar(m_platform.calendar.get(),
+                                  [this] { return m_models->calendar.authorized(); });
     m_controlService->exportOn(QDBusConnection::sessionBus());
 }
 

@@ -1,12 +1,17 @@
 #include "ControlService.h"
 
 #include "controladaptor.h"
+#include "core/control/CalendarEvents.h"
+#include "platform/CalendarSource.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDateTime>
 #include <QTimer>
 
 ControlService::ControlService(NotchControl& control, QObject* parent)
     : QObject(parent), m_control(control), m_announced(control.status()) {
+    qDBusRegisterMetaType<QList<QVariantMap>>();
     new ControlAdaptor(this);
     connect(&m_control, &NotchControl::statusChanged, this, &ControlService::announceSoon);
 }
@@ -57,6 +62,49 @@ void ControlService::StopTimer() {
 
 void ControlService::LockKeyboard(double seconds) {
     answer(m_control.lockKeyboard(seconds));
+}
+
+void ControlService::setCalendar(CalendarSource* source, std::function<bool()> allowed) {
+    m_calendar = source;
+    m_calendarAllowed = std::move(allowed);
+}
+
+QList<QVariantMap> ControlService::CalendarFiles() const {
+    QList<QVariantMap> files;
+    if (!m_calendar)
+        return files;
+    for (const CalendarFileCount& count : m_calendar->fileCounts())
+        files.append({{QStringLiteral("path"), count.path},
+                      {QStringLiteral("read"), count.read},
+                      {QStringLiteral("leftOut"), count.leftOut}});
+    return files;
+}
+
+QList<QVariantMap> ControlService::Events(qlonglong from, qlonglong to) {
+    if (!m_calendar || !m_calendarAllowed || !m_calendarAllowed()) {
+        answer(
+            ControlError{ControlError::Kind::failed,
+                         QStringLiteral("Tobrin may not read the calendar; allow it on the calendar card")});
+        return {};
+    }
+    auto window = std::pair{static_cast<Instant>(from), static_cast<Instant>(to)};
+    if (from == 0 && to == 0)
+        window = CalendarEvents::cardWindow(static_cast<Instant>(QDateTime::currentSecsSinceEpoch()));
+    if (const QString problem = CalendarEvents::windowProblem(window.first, window.second);
+        !problem.isEmpty()) {
+        answer(ControlError{ControlError::Kind::invalidArgument, problem});
+        return {};
+    }
+    if (!calledFromDBus())
+        return {};
+    // The sources read on their own time; the reply goes out when they answer.
+    setDelayedReply(true);
+    m_calendar->query(
+        window.first, window.second, this,
+        [bus = connection(), request = message()](std::vector<CalendarEvent> events) mutable {
+            bus.send(request.createReply(QVariant::fromValue(CalendarEvents::records(std::move(events)))));
+        });
+    return {};
 }
 
 void ControlService::announceSoon() {

@@ -2,6 +2,8 @@
 
 #include "core/control/NotchControl.h"
 
+#include <functional>
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
@@ -10,6 +12,8 @@
 // the generated adaptor calls these slots and reads these properties; every
 // decision is NotchControl's, this class only turns its errors into D-Bus
 // errors and its status changes into PropertiesChanged.
+class CalendarSource;
+
 class ControlService final : public QObject, protected QDBusContext {
     Q_OBJECT
     // D-Bus names, as the interface spells them.
@@ -31,6 +35,9 @@ public:
 
     // Exports the object at "/" of the connection; false when the bus refuses.
     bool exportOn(QDBusConnection bus);
+    // Where Events and CalendarFiles read from; `allowed` says whether the user let the
+    // calendar be read. Without it, there are no events to give.
+    void setCalendar(CalendarSource* source, std::function<bool()> allowed);
 
     bool isOpen() const { return settled().isOpen; }
     QString tab() const { return settled().tab; }
@@ -53,6 +60,8 @@ public slots:
     void StartFocus();
     void StopTimer();
     void LockKeyboard(double seconds);
+    QList<QVariantMap> Events(qlonglong from, qlonglong to);
+    QList<QVariantMap> CalendarFiles() const;
     // NOLINTEND(readability-identifier-naming)
 
 private:
@@ -66,6 +75,8 @@ private:
     void announce();
 
     NotchControl& m_control;
+    CalendarSource* m_calendar = nullptr;
+    std::function<bool()> m_calendarAllowed;
     QDBusConnection m_bus{QString()};
     ControlStatus m_announced;
     bool m_announcePending = false;

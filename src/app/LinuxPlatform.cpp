@@ -43,7 +43,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDir>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -93,19 +92,6 @@ void loadNull(PlatformServices& services) {
     services.activeWindow = std::make_unique<NullActiveWindow>();
 }
 
-// ~/.calendars and the files and folders the user listed, one per line, in
-// the calendarPaths setting (read once at start).
-QStringList calendarPaths(const SettingsStore& settings) {
-    QStringList paths{IcsCalendarSource::vdirRoot()};
-    const QString listed = settings.value(QStringLiteral("calendarPaths")).value_or(QVariant()).toString();
-    for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString path = line.trimmed();
-        if (!path.isEmpty())
-            paths << (path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path);
-    }
-    return paths;
-}
-
 } // namespace
 
 void prepareBuses() {
@@ -143,7 +129,8 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->session =
         std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     services->display = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus());
-    services->calendar = std::make_unique<DesktopCalendarSource>(calendarPaths(*services->settings));
+    // The launch hands it the listed files and follows their setting.
+    services->calendar = std::make_unique<DesktopCalendarSource>();
     services->keyLock = std::make_unique<KeyLockServices>(
         KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
                         *services->display, *services->activeWindow});

@@ -1,17 +1,22 @@
 #include "RemoteControl.h"
 
 #include "app/ControlService.h"
+#include "core/control/CalendarEvents.h"
 #include "core/control/CommandLine.h"
 #include "core/timer/TimerModel.h"
 
 #include <cstdio>
 #include <thread>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusReply>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -70,7 +75,21 @@ QString timerLine(const QVariantMap& status) {
     return line;
 }
 
-void printStatus(const QVariantMap& status, bool json) {
+// A list of records as D-Bus hands it over: still marshalled when it came inside a variant.
+QList<QVariantMap> recordsIn(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<QVariantMap>>(value.value<QDBusArgument>());
+    return value.value<QList<QVariantMap>>();
+}
+
+QJsonArray jsonOf(const QList<QVariantMap>& records) {
+    QJsonArray array;
+    for (const QVariantMap& record : records)
+        array.append(QJsonObject::fromVariantMap(record));
+    return array;
+}
+
+void printStatus(const QVariantMap& status, const QList<QVariantMap>& files, bool json) {
     if (json) {
         // Keys in the lower camel case scripts expect from JSON.
         QJsonObject object;
@@ -79,6 +98,7 @@ void printStatus(const QVariantMap& status, bool json) {
             key[0] = key[0].toLower();
             object.insert(key, QJsonValue::fromVariant(it.value()));
         }
+        object.insert(QStringLiteral("calendarFiles"), jsonOf(files));
         printLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         return;
     }
@@ -93,6 +113,38 @@ void printStatus(const QVariantMap& status, bool json) {
               status.value(QStringLiteral("IsOpen")).toBool()
                   ? QStringLiteral("Card: open on %1").arg(status.value(QStringLiteral("Tab")).toString())
                   : QStringLiteral("Card: closed"));
+    for (const QVariantMap& file : files)
+        printLine(stdout, QStringLiteral("Calendar file %1: %2 read, %3 left out")
+                              .arg(file.value(QStringLiteral("path")).toString())
+                              .arg(file.value(QStringLiteral("read")).toInt())
+                              .arg(file.value(QStringLiteral("leftOut")).toInt()));
+}
+
+// The window a request names, read against the current time; the card's window by default.
+std::optional<std::pair<Instant, Instant>> windowOf(const CommandRequest& request) {
+    const Instant now = static_cast<Instant>(QDateTime::currentSecsSinceEpoch());
+    const std::optional<Instant> from =
+        request.from.isEmpty() ? now : CalendarEvents::parseMoment(request.from, now);
+    if (!from)
+        return std::nullopt;
+    const std::optional<Instant> to = request.to.isEmpty() ? CalendarEvents::cardWindow(*from).second
+                                                           : CalendarEvents::parseMoment(request.to, now);
+    if (!to)
+        return std::nullopt;
+    return std::pair{*from, *to};
+}
+
+void printEvents(const QList<QVariantMap>& records, bool json) {
+    if (json) {
+        printLine(stdout, QString::fromUtf8(QJsonDocument(jsonOf(records)).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    if (records.isEmpty()) {
+        printLine(stdout, QStringLiteral("No events."));
+        return;
+    }
+    for (const QString& line : CalendarEvents::lines(records))
+        printLine(stdout, line);
 }
 
 } // namespace
@@ -112,8 +164,10 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
         return 2;
     case CommandRequest::Kind::call:
     case CommandRequest::Kind::status:
+    case CommandRequest::Kind::events:
         break;
     }
+    qDBusRegisterMetaType<QList<QVariantMap>>();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
@@ -128,6 +182,13 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
                                                  QStringLiteral("GetAll"));
         message << interface;
+    } else if (request.kind == CommandRequest::Kind::events) {
+        const std::optional<std::pair<Instant, Instant>> window = windowOf(request);
+        if (!window)
+            return fail(QStringLiteral("the window's moments cannot be read"));
+        message =
+            QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface, QStringLiteral("Events"));
+        message << static_cast<qlonglong>(window->first) << static_cast<qlonglong>(window->second);
     } else {
         message = QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface, request.method);
         message.setArguments(request.arguments);
@@ -145,7 +206,19 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
 
     if (request.kind == CommandRequest::Kind::status) {
         const QDBusReply<QVariantMap> status(reply);
-        printStatus(status.value(), request.json);
+        // A copy from before the per-file counts answers without them.
+        const QDBusMessage counts =
+            bus.call(QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface,
+                                                    QStringLiteral("CalendarFiles")),
+                     QDBus::Block, callTimeoutMs);
+        const QList<QVariantMap> files = counts.type() == QDBusMessage::ReplyMessage
+                                             ? recordsIn(counts.arguments().value(0))
+                                             : QList<QVariantMap>();
+        printStatus(status.value(), files, request.json);
+        return 0;
+    }
+    if (request.kind == CommandRequest::Kind::events) {
+        printEvents(recordsIn(reply.arguments().value(0)), request.json);
         return 0;
     }
     if (request.method == QLatin1String("ShowPeek") && !reply.arguments().value(0).toBool())

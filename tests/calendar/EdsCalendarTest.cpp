@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -38,6 +39,44 @@ using tobrin::test::ChildProcess;
 using tobrin::test::TemporaryFolder;
 
 constexpr const char* calendarUid = "tobrin-test-calendar";
+constexpr const char* exportsUid = "tobrin-test-exports";
+
+// What Google, Exchange and Thunderbird write, in January 2030: empty properties, an
+// all-day occurrence moved by a date-time in a Windows zone, a newer version of an
+// event, and an occurrence cancelled by an override with empty properties.
+QByteArray exportsText() {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tobrin tests//EN\r\n"
+           "BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\n"
+           "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0000\r\n"
+           "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+           "BEGIN:DAYLIGHT\r\nDTSTART:16010101T010000\r\nTZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\n"
+           "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300114T090000Z\r\n"
+           "DURATION:PT1H\r\nSUMMARY:Standup\r\nLOCATION:\r\nDESCRIPTION:\r\nCLASS:\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:rota\r\nDTSTAMP:20291201T000000Z\r\nDTSTART;VALUE=DATE:20300107\r\n"
+           "DTEND;VALUE=DATE:20300108\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nSUMMARY:On call\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:rota\r\nDTSTAMP:20291201T000000Z\r\n"
+           "RECURRENCE-ID;TZID=GMT Standard Time:20300114T000000\r\nDTSTART;VALUE=DATE:20300115\r\n"
+           "DTEND;VALUE=DATE:20300116\r\nSUMMARY:On call (moved)\r\nLOCATION:\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:review\r\nDTSTAMP:20291201T000000Z\r\nSEQUENCE:3\r\n"
+           "DTSTART:20300114T130000Z\r\nDURATION:PT1H\r\nSUMMARY:Review (moved)\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:sync\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300114T070000Z\r\n"
+           "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Sync\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:sync\r\nDTSTAMP:20291201T000000Z\r\nRECURRENCE-ID:20300115T070000Z\r\n"
+           "DTSTART:20300115T070000Z\r\nDURATION:PT1H\r\nSTATUS:CANCELLED\r\nCLASS:\r\nLOCATION:\r\n"
+           "SUMMARY:Sync\r\nEND:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+}
+
+std::vector<Seen> exportsExpected() {
+    return {
+        {"Sync", localTime(2030, 1, 14, 8), localTime(2030, 1, 14, 9), false},
+        {"Standup", localTime(2030, 1, 14, 10), localTime(2030, 1, 14, 11), false},
+        {"Review (moved)", localTime(2030, 1, 14, 14), localTime(2030, 1, 14, 15), false},
+        {"On call (moved)", localTime(2030, 1, 15), localTime(2030, 1, 16), true},
+        {"Sync", localTime(2030, 1, 16, 8), localTime(2030, 1, 16, 9), false},
+    };
+}
 
 // GLib keeps the first session-bus connection for the whole process, so each
 // process of this file talks to one bus only; ctest runs every test on its own.
@@ -78,6 +117,10 @@ public:
                   "[Data Source]\nDisplayName=Tobrin test\nEnabled=true\nParent=local-stub\n\n"
                   "[Calendar]\nBackendName=local\nColor=#62a0ea\nSelected=true\n");
         writeFile(root + "/data/evolution/calendar/" + calendarUid + "/calendar.ics", calendarText());
+        writeFile(root + "/config/evolution/sources/" + exportsUid + ".source",
+                  "[Data Source]\nDisplayName=Exports\nEnabled=true\nParent=local-stub\n\n"
+                  "[Calendar]\nBackendName=local\nColor=#e66100\nSelected=true\n");
+        writeFile(root + "/data/evolution/calendar/" + exportsUid + "/calendar.ics", exportsText());
         // Activated services take the daemon's environment, so it gets the temporary homes.
         tobrin::test::DbusDaemon::Options options;
         options.activateInstalledServices = true;
@@ -213,8 +256,35 @@ TEST_F(EdsCalendarTest, RecurrenceZonesAndAllDayEventsAtTheirLocalTimes) {
     EXPECT_GE(source.calendarCount(), 1);
     const std::vector<CalendarEvent> events = source.events(windowStart(), windowEnd());
     EXPECT_EQ(seen(events), expected());
-    for (const CalendarEvent& event : events)
+    for (const CalendarEvent& event : events) {
         EXPECT_EQ(event.color, "#62a0ea");
+        EXPECT_EQ(event.calendar, "Tobrin test");
+    }
+}
+
+TEST_F(EdsCalendarTest, AOneOffWindowAsTheServerExpandsItWithoutMovingTheCards) {
+    EdsCalendarSource source;
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(connected(source));
+    QSignalSpy changed(&source, &CalendarSource::changed);
+
+    std::optional<std::vector<CalendarEvent>> answer;
+    QObject context;
+    source.query(localTime(2030, 1, 14), localTime(2030, 1, 17), &context,
+                 [&](std::vector<CalendarEvent> events) { answer = std::move(events); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    // The other calendar's open-ended rules reach January 2030 too.
+    std::erase_if(*answer, [](const CalendarEvent& event) { return event.calendar == "Tobrin test"; });
+    EXPECT_EQ(seen(*answer), exportsExpected());
+    for (const CalendarEvent& event : *answer) {
+        EXPECT_EQ(event.calendar, "Exports");
+        EXPECT_EQ(event.color, "#e66100");
+        EXPECT_TRUE(event.file.isEmpty());
+    }
+    EXPECT_FALSE(source.isBusy()) << "the card's window is not fetched again";
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), expected());
 }
 
 TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
@@ -258,9 +328,28 @@ TEST_F(EdsCalendarTest, AnEventFromAnotherClientRaisesTheMeetingPeek) {
     EXPECT_EQ(state.peek(), Peek::meeting("Surprise meeting", "Now"));
 }
 
+// GLib's warnings and assertion messages while it is alive, from any library.
+class GlibComplaints final {
+public:
+    GlibComplaints() { m_previous = g_log_set_default_handler(&GlibComplaints::heard, this); }
+    ~GlibComplaints() { g_log_set_default_handler(m_previous, nullptr); }
+    const std::vector<std::string>& heard() const { return m_heard; }
+
+private:
+    static void heard(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+        if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            static_cast<GlibComplaints*>(data)->m_heard.push_back(std::string(domain ? domain : "") + ": " +
+                                                                  (message ? message : ""));
+    }
+
+    GLogFunc m_previous = nullptr;
+    std::vector<std::string> m_heard;
+};
+
 TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
     if (sessionBusTaken)
         GTEST_SKIP() << "this process already talks to another bus";
+    const GlibComplaints complaints;
     TemporaryFolder folder;
     tobrin::test::DbusDaemon bus;
     ASSERT_TRUE(bus.start()) << bus.error();
@@ -291,6 +380,8 @@ TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
     wanted.push_back({"From a vdir", localTime(2026, 3, 11, 16), localTime(2026, 3, 11, 16), false});
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), wanted);
+    // A desktop without the server is an ordinary start, not a fault.
+    EXPECT_EQ(complaints.heard(), std::vector<std::string>());
 
     g_object_unref(connection);
     qputenv("XDG_DATA_HOME", savedData);

@@ -2,6 +2,10 @@
 
 #include "CalendarCases.h"
 #include "TemporaryFolder.h"
+#include "core/launch/CalendarWiring.h"
+#include "core/state/NotchState.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/IcsCalendarSource.h"
 
 #include <QDir>
@@ -280,6 +284,192 @@ TEST_F(IcsCalendarSourceTest, EvolutionFilesOnlyWhenAskedAndNothingBeforeStart) 
         [&] { return titles(source.events(windowStart(), windowEnd())) == QStringList{"evolution"}; },
         10000));
     qputenv("XDG_DATA_HOME", savedData);
+}
+
+// Calendars as Google, Exchange and Thunderbird write them, each reduced to the one
+// feature it shows, for Monday 14 to Wednesday 16 January 2030 in Europe/Berlin (UTC+1).
+struct WrittenCase {
+    const char* name;
+    QByteArray events;
+    std::vector<Seen> expected;
+};
+
+Instant januaryFrom() {
+    return localTime(2030, 1, 14);
+}
+Instant januaryTo() {
+    return localTime(2030, 1, 17);
+}
+
+const QByteArray gmtStandardTime =
+    "BEGIN:VTIMEZONE\r\nTZID:GMT Standard Time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\n"
+    "TZOFFSETTO:+0000\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\n"
+    "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T010000\r\n"
+    "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\n"
+    "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+const QByteArray westEuropeStandardTime =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+// A weekly all-day series on Mondays whose 14 January is moved to the Tuesday by an
+// override that names it as written in `recurrenceId`.
+QByteArray allDayMovedBy(const QByteArray& recurrenceId) {
+    return "BEGIN:VEVENT\r\nUID:rota\r\nDTSTAMP:20291201T000000Z\r\nDTSTART;VALUE=DATE:20300107\r\n"
+           "DTEND;VALUE=DATE:20300108\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nSUMMARY:On call\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:rota\r\nDTSTAMP:20291201T000000Z\r\n" +
+           recurrenceId +
+           "\r\nDTSTART;VALUE=DATE:20300115\r\nDTEND;VALUE=DATE:20300116\r\n"
+           "SUMMARY:On call (moved)\r\nEND:VEVENT\r\n";
+}
+
+QByteArray version(const QByteArray& uid, int sequence, const QByteArray& extra, const QByteArray& start,
+                   const QByteArray& title) {
+    return "BEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20291201T000000Z\r\nSEQUENCE:" + QByteArray::number(sequence) + "\r\n" + extra +
+           "DTSTART:" + start + "\r\nDURATION:PT1H\r\nSUMMARY:" + title + "\r\nEND:VEVENT\r\n";
+}
+
+const QByteArray dailySync = "BEGIN:VEVENT\r\nUID:sync\r\nDTSTAMP:20291201T000000Z\r\n"
+                             "DTSTART:20300114T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                             "SUMMARY:Sync\r\nEND:VEVENT\r\n";
+
+std::vector<WrittenCase> writtenCases() {
+    const auto hour = [](int day, int hour) {
+        return Seen{{}, localTime(2030, 1, day, hour), localTime(2030, 1, day, hour + 1), false};
+    };
+    const auto titled = [](QString title, Seen seen) {
+        seen.title = std::move(title);
+        return seen;
+    };
+    const Seen movedDay{"On call (moved)", localTime(2030, 1, 15), localTime(2030, 1, 16), true};
+    return {
+        {"an empty RRULE and a date without VALUE=DATE, as holiday feeds write them",
+         "BEGIN:VEVENT\r\nUID:holiday\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300115\r\nDTEND:20300115\r\n"
+         "RRULE:\r\nSUMMARY:Holiday\r\nEND:VEVENT\r\n",
+         {{"Holiday", localTime(2030, 1, 15), localTime(2030, 1, 16), true}}},
+        {"empty LOCATION, DESCRIPTION and CLASS",
+         "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20291201T000000Z\r\nDTSTART:20300114T090000Z\r\n"
+         "DURATION:PT1H\r\nSUMMARY:Standup\r\nLOCATION:\r\nDESCRIPTION:\r\nCLASS:\r\nEND:VEVENT\r\n",
+         {titled("Standup", hour(14, 10))}},
+        {"all-day series moved by a date-time in a Windows zone",
+         gmtStandardTime + allDayMovedBy("RECURRENCE-ID;TZID=GMT Standard Time:20300114T000000"),
+         {movedDay}},
+        {"all-day series moved by a UTC date-time",
+         allDayMovedBy("RECURRENCE-ID:20300114T000000Z"),
+         {movedDay}},
+        {"all-day series moved by a date", allDayMovedBy("RECURRENCE-ID;VALUE=DATE:20300114"), {movedDay}},
+        {"timed series in a Windows zone, moved",
+         westEuropeStandardTime +
+             "BEGIN:VEVENT\r\nUID:planning\r\nDTSTAMP:20291201T000000Z\r\n"
+             "DTSTART;TZID=W. Europe Standard Time:20300107T090000\r\n"
+             "DTEND;TZID=W. Europe Standard Time:20300107T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+             "SUMMARY:Planning\r\nEND:VEVENT\r\n"
+             "BEGIN:VEVENT\r\nUID:planning\r\nDTSTAMP:20291201T000000Z\r\n"
+             "RECURRENCE-ID;TZID=W. Europe Standard Time:20300114T090000\r\n"
+             "DTSTART;TZID=W. Europe Standard Time:20300114T140000\r\n"
+             "DTEND;TZID=W. Europe Standard Time:20300114T150000\r\nSUMMARY:Planning (moved)\r\n"
+             "END:VEVENT\r\n",
+         {titled("Planning (moved)", hour(14, 14))}},
+        {"the newer of two versions, written last",
+         version("review", 1, {}, "20300114T090000Z", "Review") +
+             version("review", 3, {}, "20300114T130000Z", "Review (moved)"),
+         {titled("Review (moved)", hour(14, 14))}},
+        {"the newer of two versions, written first",
+         version("review", 3, {}, "20300114T130000Z", "Review (moved)") +
+             version("review", 1, {}, "20300114T090000Z", "Review"),
+         {titled("Review (moved)", hour(14, 14))}},
+        {"an override written twice",
+         dailySync +
+             version("sync", 0, "RECURRENCE-ID:20300115T090000Z\r\n", "20300115T110000Z", "Sync (moved)") +
+             version("sync", 0, "RECURRENCE-ID:20300115T090000Z\r\n", "20300115T110000Z", "Sync (moved)"),
+         {titled("Sync", hour(14, 10)), titled("Sync (moved)", hour(15, 12)), titled("Sync", hour(16, 10))}},
+        {"two versions of an override",
+         dailySync +
+             version("sync", 2, "RECURRENCE-ID:20300115T090000Z\r\n", "20300115T070000Z", "Sync (early)") +
+             version("sync", 1, "RECURRENCE-ID:20300115T090000Z\r\n", "20300115T110000Z", "Sync (late)"),
+         {titled("Sync", hour(14, 10)), titled("Sync (early)", hour(15, 8)), titled("Sync", hour(16, 10))}},
+        {"a cancelled occurrence with empty properties",
+         dailySync + "BEGIN:VEVENT\r\nUID:sync\r\nDTSTAMP:20291201T000000Z\r\n"
+                     "RECURRENCE-ID:20300115T090000Z\r\nDTSTART:20300115T090000Z\r\nDURATION:PT1H\r\n"
+                     "STATUS:CANCELLED\r\nCLASS:\r\nLOCATION:\r\nSUMMARY:Sync\r\nEND:VEVENT\r\n",
+         {titled("Sync", hour(14, 10)), titled("Sync", hour(16, 10))}},
+    };
+}
+
+TEST_F(IcsCalendarSourceTest, CalendarsAsProgramsWriteThem) {
+    for (const WrittenCase& c : writtenCases()) {
+        const QString name = QString::fromLatin1(c.name).replace(' ', '-') + ".ics";
+        write(name, calendarWith(c.events));
+        IcsCalendarSource source({path(name)});
+        source.start();
+        source.events(januaryFrom(), januaryTo());
+        ASSERT_TRUE(settle(source)) << c.name;
+        std::vector<Seen> wanted = c.expected;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(seen(source.events(januaryFrom(), januaryTo())), wanted) << c.name;
+        ASSERT_EQ(source.fileCounts().size(), 1u) << c.name;
+        EXPECT_EQ(source.fileCounts()[0].leftOut, 0) << c.name;
+    }
+}
+
+TEST_F(IcsCalendarSourceTest, OnlyAnEventThatCannotBePlacedIsLeftOutAndCounted) {
+    write("mixed.ics",
+          calendarWith("BEGIN:VEVENT\r\nUID:kept\r\nDTSTART:20300114T090000Z\r\nLOCATION:\r\n"
+                       "DTEND:20301314T100000Z\r\nSUMMARY:Kept\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:no-start\r\nDTSTART:\r\nSUMMARY:No start\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nUID:no-rule\r\nDTSTART:20300114T100000Z\r\n"
+                       "RRULE:FREQ=DAILY;COUNT=many\r\nSUMMARY:No rule\r\nEND:VEVENT\r\n" +
+                       dailySync));
+    IcsCalendarSource source({path("mixed.ics")});
+    source.start();
+    source.events(januaryFrom(), januaryTo());
+    ASSERT_TRUE(settle(source));
+    EXPECT_EQ(titles(source.events(januaryFrom(), januaryTo())),
+              QStringList({"Kept", "Sync", "Sync", "Sync"}));
+    const std::vector<CalendarFileCount> counts{{path("mixed.ics"), 2, 2}};
+    EXPECT_EQ(source.fileCounts(), counts);
+    for (const CalendarEvent& event : source.events(januaryFrom(), januaryTo())) {
+        EXPECT_EQ(event.file, path("mixed.ics"));
+        EXPECT_EQ(event.calendar, "mixed");
+    }
+}
+
+TEST_F(IcsCalendarSourceTest, TheListedPathsFollowTheSettingWhileRunning) {
+    write("before/one.ics", calendarWith(eventText("before", "20260310T160000Z")));
+    write("after/one.ics", calendarWith(eventText("after", "20260310T160000Z")));
+    ManualScheduler scheduler(windowStart());
+    MemorySettingsStore settings;
+    NotchState state(settings, scheduler);
+    state.setCalendarPaths(path("before"));
+    IcsCalendarSource source({});
+    CalendarWiring::followCalendarPaths(state, source);
+    source.start();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(settle(source));
+    EXPECT_EQ(titles(source.events(windowStart(), windowEnd())), QStringList{"before"});
+
+    state.setCalendarPaths("\n  " + path("after") + "  \n\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return titles(source.events(windowStart(), windowEnd())) == QStringList{"after"}; }, 10000));
+    // The watcher follows the new list: a file added there is read without asking.
+    write("after/two.ics", calendarWith(eventText("added", "20260310T170000Z")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return titles(source.events(windowStart(), windowEnd())) == QStringList({"added", "after"});
+        },
+        10000));
+}
+
+TEST(CalendarPaths, OnePerLineWithTheHomeFolder) {
+    EXPECT_EQ(CalendarWiring::listedCalendarPaths(QString()), QStringList());
+    EXPECT_EQ(CalendarWiring::listedCalendarPaths(" /a/b.ics \n\n~/cal\n~other/x\n"),
+              QStringList({"/a/b.ics", QDir::homePath() + "/cal", "~other/x"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "core/control/CalendarEvents.h"
 #include "core/control/Duration.h"
 
 #include <QCommandLineParser>
@@ -17,21 +18,23 @@ CommandRequest call(const QString& method, QVariantList arguments = {}) {
     return {CommandRequest::Kind::call, {}, method, std::move(arguments), false};
 }
 
-const char* description = "Tobrin shows the playing song, countdowns and short alerts in a notch at the top "
-                          "of the screen.\n"
-                          "Without an action it starts. With one, it asks the running Tobrin to act:\n"
-                          "\n"
-                          "  open [TAB]              open the card on a tab until closed (Escape closes it)\n"
-                          "  close                   close the card\n"
-                          "  toggle [TAB]            open the card, or close it if it is open there\n"
-                          "  peek TEXT               show a short message under the notch\n"
-                          "  timer DURATION          start a countdown, such as 25m, 90s or 1h30m\n"
-                          "  focus                   start the focus cycle (25-minute rounds with breaks)\n"
-                          "  stop-timer              stop the countdown or the focus cycle\n"
-                          "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
-                          "  status                  print the song, the timer and the keyboard lock\n"
-                          "\n"
-                          "Tabs: home, lyrics, timer, notes, clean, stats, mirror, settings.";
+const char* description =
+    "Tobrin shows the playing song, countdowns and short alerts in a notch at the top "
+    "of the screen.\n"
+    "Without an action it starts. With one, it asks the running Tobrin to act:\n"
+    "\n"
+    "  open [TAB]              open the card on a tab until closed (Escape closes it)\n"
+    "  close                   close the card\n"
+    "  toggle [TAB]            open the card, or close it if it is open there\n"
+    "  peek TEXT               show a short message under the notch\n"
+    "  timer DURATION          start a countdown, such as 25m, 90s or 1h30m\n"
+    "  focus                   start the focus cycle (25-minute rounds with breaks)\n"
+    "  stop-timer              stop the countdown or the focus cycle\n"
+    "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
+    "  status                  print the song, the timer and the keyboard lock\n"
+    "  events                  print the calendar events from now to the end of tomorrow\n"
+    "\n"
+    "Tabs: home, lyrics, timer, notes, clean, stats, mirror, settings.";
 
 // A duration argument, or the usage error that says what is wrong with it.
 std::optional<double> durationOf(const QString& text, QString* problem) {
@@ -77,8 +80,19 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("peek: how long it shows, up to 60 (default 3)."),
                                      QStringLiteral("duration"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("status: print one JSON object."));
-    parser.addOptions({symbol, seconds, json});
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("status, events: print JSON instead of lines."));
+    const QCommandLineOption from(
+        QStringLiteral("from"),
+        QStringLiteral("events: where the window starts: now, today, tomorrow, 2030-01-14, 2030-01-14T09:00, "
+                       "or @seconds since 1970 (default now)."),
+        QStringLiteral("when"));
+    const QCommandLineOption to(
+        QStringLiteral("to"),
+        QStringLiteral("events: where the window ends (default the end of the day after "
+                       "the start's)."),
+        QStringLiteral("when"));
+    parser.addOptions({symbol, seconds, json, from, to});
     parser.addPositionalArgument(QStringLiteral("action"),
                                  QStringLiteral("What the running Tobrin should do."),
                                  QStringLiteral("[action [argument]]"));
@@ -106,7 +120,11 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
         return usageError(*problem);
     if (const auto problem = stray(seconds, QStringLiteral("peek")))
         return usageError(*problem);
-    if (const auto problem = stray(json, QStringLiteral("status")))
+    if (parser.isSet(json) && action != QLatin1String("status") && action != QLatin1String("events"))
+        return usageError(QStringLiteral("--json only goes with status or events"));
+    if (const auto problem = stray(from, QStringLiteral("events")))
+        return usageError(*problem);
+    if (const auto problem = stray(to, QStringLiteral("events")))
         return usageError(*problem);
 
     const auto takes = [&](qsizetype least, qsizetype most) -> std::optional<QString> {
@@ -164,6 +182,24 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
         if (const auto problem = takes(0, 0))
             return usageError(*problem);
         CommandRequest request{CommandRequest::Kind::status, {}, {}, {}, parser.isSet(json)};
+        return request;
+    }
+    if (action == QLatin1String("events")) {
+        if (const auto problem = takes(0, 0))
+            return usageError(*problem);
+        CommandRequest request{CommandRequest::Kind::events, {}, {}, {}, parser.isSet(json)};
+        for (const QCommandLineOption& option : {from, to}) {
+            if (!parser.isSet(option))
+                continue;
+            // Whether the text names a moment does not depend on when it is read.
+            const QString text = parser.value(option);
+            if (!CalendarEvents::parseMoment(text, 0))
+                return usageError(QStringLiteral("--%1 \"%2\" is not a moment; use now, today, tomorrow, "
+                                                 "2030-01-14, 2030-01-14T09:00 or @seconds")
+                                      .arg(option.names().first(), text.left(64)));
+        }
+        request.from = parser.value(from);
+        request.to = parser.value(to);
         return request;
     }
     return usageError(QStringLiteral("unknown action \"%1\"; see tobrin --help").arg(action.left(64)));

@@ -8,7 +8,7 @@
 // What the program's command line asks for. Without arguments the program
 // starts; with an action it asks the running copy to do it over D-Bus.
 struct CommandRequest {
-    enum class Kind { start, help, version, call, status, usageError };
+    enum class Kind { start, help, version, call, status, events, usageError };
 
     Kind kind = Kind::start;
     // The help or version text, or the one-line reason for a usage error.
@@ -16,8 +16,12 @@ struct CommandRequest {
     // For a call: the interface method and its arguments.
     QString method;
     QVariantList arguments;
-    // For status: JSON instead of lines for people.
+    // For status and events: JSON instead of lines for people.
     bool json = false;
+    // For events: the window's ends as written (see CalendarEvents::parseMoment); empty
+    // for the calendar card's window.
+    QString from{};
+    QString to{};
 };
 
 namespace CommandLine {

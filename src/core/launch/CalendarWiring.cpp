@@ -2,7 +2,9 @@
 
 #include "core/calendar/CalendarModel.h"
 #include "core/state/NotchState.h"
+#include "platform/CalendarSource.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace CalendarWiring {
@@ -16,6 +18,24 @@ void wireMeetingPeeks(CalendarModel& calendar, NotchState& state) {
     };
     calendar.announcementSpacing = meetingPeekSeconds;
     calendar.watch();
+}
+
+QStringList listedCalendarPaths(const QString& setting) {
+    QStringList paths;
+    for (const QString& line : setting.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.trimmed();
+        if (path.isEmpty())
+            continue;
+        paths << (path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path);
+    }
+    return paths;
+}
+
+void followCalendarPaths(NotchState& state, CalendarSource& source) {
+    source.setFilePaths(listedCalendarPaths(state.calendarPaths()));
+    QObject::connect(&state, &NotchState::calendarPathsChanged, &source, [&source](const QString& setting) {
+        source.setFilePaths(listedCalendarPaths(setting));
+    });
 }
 
 } // namespace CalendarWiring

@@ -1,9 +1,11 @@
 #include "DesktopCalendarSource.h"
 
+#include <memory>
+
 #include <QTimer>
 
 DesktopCalendarSource::DesktopCalendarSource(QStringList filePaths, QObject* parent)
-    : CalendarSource(parent), m_files(std::move(filePaths)) {
+    : CalendarSource(parent), m_files(QStringList{IcsCalendarSource::vdirRoot()} + filePaths) {
     connect(&m_server, &CalendarSource::changed, this, &CalendarSource::changed);
     connect(&m_files, &CalendarSource::changed, this, &CalendarSource::changed);
     connect(&m_server, &EdsCalendarSource::availabilityChanged, this,
@@ -11,7 +13,7 @@ DesktopCalendarSource::DesktopCalendarSource(QStringList filePaths, QObject* par
 }
 
 void DesktopCalendarSource::setFilePaths(QStringList paths) {
-    m_files.setPaths(std::move(paths));
+    m_files.setFilePaths(QStringList{IcsCalendarSource::vdirRoot()} + paths);
 }
 
 void DesktopCalendarSource::start() {
@@ -27,4 +29,28 @@ std::vector<CalendarEvent> DesktopCalendarSource::events(Instant from, Instant t
     all.insert(all.end(), std::make_move_iterator(fromFiles.begin()),
                std::make_move_iterator(fromFiles.end()));
     return all;
+}
+
+void DesktopCalendarSource::query(Instant from, Instant to, QObject* context,
+                                  std::function<void(std::vector<CalendarEvent>)> answer) {
+    // Both halves answer on their own time; the answer goes out with the second.
+    struct Gathered {
+        int pending = 2;
+        std::vector<CalendarEvent> events;
+        std::function<void(std::vector<CalendarEvent>)> answer;
+    };
+    auto gathered = std::make_shared<Gathered>();
+    gathered->answer = std::move(answer);
+    const auto collect = [gathered](std::vector<CalendarEvent> events) {
+        gathered->events.insert(gathered->events.end(), std::make_move_iterator(events.begin()),
+                                std::make_move_iterator(events.end()));
+        if (--gathered->pending == 0)
+            gathered->answer(std::move(gathered->events));
+    };
+    m_server.query(from, to, context, collect);
+    m_files.query(from, to, context, collect);
+}
+
+std::vector<CalendarFileCount> DesktopCalendarSource::fileCounts() const {
+    return m_files.fileCounts();
 }

@@ -13,12 +13,16 @@ class DesktopCalendarSource final : public CalendarSource {
 public:
     static constexpr int serverDelayMilliseconds = 500;
 
-    explicit DesktopCalendarSource(QStringList filePaths, QObject* parent = nullptr);
+    // ~/.calendars is read in any case; `filePaths` are the files and folders the user listed.
+    explicit DesktopCalendarSource(QStringList filePaths = {}, QObject* parent = nullptr);
 
-    void setFilePaths(QStringList paths);
+    void setFilePaths(QStringList paths) override;
 
     void start() override;
     std::vector<CalendarEvent> events(Instant from, Instant to) override;
+    void query(Instant from, Instant to, QObject* context,
+               std::function<void(std::vector<CalendarEvent>)> answer) override;
+    std::vector<CalendarFileCount> fileCounts() const override;
 
     EdsCalendarSource& server() { return m_server; }
     IcsCalendarSource& files() { return m_files; }

@@ -10,6 +10,7 @@
 #include "platform/OutsideText.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QAbstractEventDispatcher>
@@ -31,6 +32,10 @@ template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectDeleter<T
 QString textOf(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
+
+// The calendar every Evolution Data Server registry holds, as e_source_registry_ref_builtin_calendar names
+// it.
+constexpr const char* builtinCalendarUid = "system-calendar";
 
 bool wasCancelled(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
@@ -59,6 +64,7 @@ Instant instantOf(ICalTime* time) {
 struct EdsCalendarSource::Private {
     struct Calendar {
         QString uid;
+        QString name;
         QString color;
         GObjectPointer<ECalClient> client;
         GObjectPointer<ECalClientView> view;
@@ -68,11 +74,25 @@ struct EdsCalendarSource::Private {
     };
 
     // What an asynchronous call needs to find its way back, or to learn the source is gone.
+    // The occurrences of a one-off question, gathered from every calendar.
+    struct Question {
+        int pending = 0;
+        std::vector<CalendarEvent> found;
+        QPointer<QObject> context;
+        std::function<void(std::vector<CalendarEvent>)> answer;
+    };
+
     struct Call {
         std::weak_ptr<Private> owner;
         QString uid;
         std::vector<CalendarEvent> found;
         QString color;
+        QString name;
+        std::shared_ptr<Question> question;
+        // Beside each found occurrence: whether it was expanded from a series' rule.
+        std::vector<bool> fromSeries;
+        // Series and days that changed occurrences name, by their RECURRENCE-ID.
+        std::set<std::pair<QString, qint64>> replacedDays;
     };
 
     QPointer<EdsCalendarSource> source;
@@ -103,7 +123,7 @@ struct EdsCalendarSource::Private {
                                                  this);
     }
 
-    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}}; }
+    Call* call(const QString& uid = {}) { return new Call{weakSelf, uid, {}, {}, {}, {}, {}, {}}; }
     std::weak_ptr<Private> weakSelf;
 
     void failed(const QString& what, const GError* error) {
@@ -140,8 +160,9 @@ struct EdsCalendarSource::Private {
         }
         self->registry.reset(registry);
         // Without the server on the bus the registry still comes up, empty and
-        // without its built-in calendar.
-        ESource* builtin = e_source_registry_ref_builtin_calendar(registry);
+        // without its built-in calendar. The library's own accessor for that
+        // calendar asserts it exists, so it is looked up by its fixed name.
+        ESource* builtin = e_source_registry_ref_source(registry, builtinCalendarUid);
         if (!builtin) {
             self->becomeUnavailable();
             return;
@@ -194,6 +215,7 @@ struct EdsCalendarSource::Private {
         gchar* color = e_source_selectable_dup_color(extension);
         Call* pending = call(uid);
         pending->color = textOf(color);
+        pending->name = textOf(e_source_get_display_name(source));
         g_free(color);
         ++connecting;
         // A local calendar never reports itself connected: waiting for that would
@@ -223,6 +245,7 @@ struct EdsCalendarSource::Private {
         Calendar& calendar = self->calendars[call->uid];
         calendar.uid = call->uid;
         calendar.color = call->color;
+        calendar.name = call->name;
         calendar.client.reset(E_CAL_CLIENT(client));
         if (self->localZone)
             e_cal_client_set_default_timezone(calendar.client.get(), self->localZone);
@@ -299,6 +322,7 @@ struct EdsCalendarSource::Private {
         calendar.again = false;
         Call* pending = call(calendar.uid);
         pending->color = calendar.color;
+        pending->name = calendar.name;
         e_cal_client_generate_instances(calendar.client.get(), static_cast<time_t>(windowFrom),
                                         static_cast<time_t>(windowTo), cancellable, &Private::instanceFound,
                                         pending, &Private::instancesDone);
@@ -307,6 +331,15 @@ struct EdsCalendarSource::Private {
     static gboolean instanceFound(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data,
                                   GCancellable*, GError**) {
         auto* call = static_cast<Call*>(data);
+        const bool fromSeries = e_cal_util_component_has_recurrences(component);
+        if (!fromSeries && e_cal_util_component_is_instance(component)) {
+            ICalTime* named = i_cal_component_get_recurrenceid(component);
+            if (named) {
+                call->replacedDays.insert(
+                    {textOf(i_cal_component_get_uid(component)), dateOf(named).toJulianDay()});
+                g_object_unref(named);
+            }
+        }
         if (i_cal_component_get_status(component) == I_CAL_STATUS_CANCELLED)
             return TRUE;
         const bool allDay = i_cal_time_is_date(start);
@@ -315,7 +348,8 @@ struct EdsCalendarSource::Private {
                             instantOf(start),
                             instantOf(end),
                             allDay,
-                            call->color};
+                            call->color,
+                            call->name};
         if (allDay && !i_cal_time_is_date(end)) {
             // An all-day end given as the last second of its day still ends at midnight.
             QDate last = dateOf(end);
@@ -325,12 +359,47 @@ struct EdsCalendarSource::Private {
         }
         if (event.end < event.start)
             event.end = event.start;
+        call->fromSeries.push_back(fromSeries);
         call->found.push_back(std::move(event));
         return TRUE;
     }
 
+    // The server matches a changed occurrence to its series by instant, so an all-day
+    // series moved by a date-time RECURRENCE-ID (Exchange writes midnight in its Windows
+    // zone) keeps its original day beside the moved one. The day the RECURRENCE-ID reads
+    // in its own zone is the one it replaces.
+    static void dropReplacedDays(Call& call) {
+        if (call.replacedDays.empty())
+            return;
+        std::vector<CalendarEvent> kept;
+        for (size_t i = 0; i < call.found.size(); ++i) {
+            CalendarEvent& event = call.found[i];
+            const qint64 day =
+                QDateTime::fromSecsSinceEpoch(static_cast<qint64>(event.start)).date().toJulianDay();
+            if (call.fromSeries[i] && event.allDay && call.replacedDays.contains({event.identifier, day}))
+                continue;
+            kept.push_back(std::move(event));
+        }
+        call.found = std::move(kept);
+    }
+
     static void instancesDone(gpointer data) {
         auto* call = static_cast<Call*>(data);
+        dropReplacedDays(*call);
+        if (call->question) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [call] {
+                    std::unique_ptr<Call> owned(call);
+                    Question& question = *owned->question;
+                    for (CalendarEvent& event : owned->found)
+                        question.found.push_back(std::move(event));
+                    if (--question.pending == 0 && question.context)
+                        question.answer(std::move(question.found));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         // Hop to the main thread's next turn in any case: this may run inside the
         // server library's own completion.
         QMetaObject::invokeMethod(
@@ -353,6 +422,27 @@ struct EdsCalendarSource::Private {
                 self->changed();
             },
             Qt::QueuedConnection);
+    }
+
+    void ask(Instant from, Instant to, QObject* context,
+             std::function<void(std::vector<CalendarEvent>)> answer) {
+        if (calendars.empty()) {
+            answer({});
+            return;
+        }
+        auto question = std::make_shared<Question>();
+        question->pending = static_cast<int>(calendars.size());
+        question->context = context;
+        question->answer = std::move(answer);
+        for (auto& [uid, calendar] : calendars) {
+            Call* pending = call(calendar.uid);
+            pending->color = calendar.color;
+            pending->name = calendar.name;
+            pending->question = question;
+            e_cal_client_generate_instances(calendar.client.get(), static_cast<time_t>(from),
+                                            static_cast<time_t>(to), cancellable, &Private::instanceFound,
+                                            pending, &Private::instancesDone);
+        }
     }
 
     void moveWindow(Instant from, Instant to) {
@@ -425,6 +515,22 @@ std::vector<CalendarEvent> EdsCalendarSource::events(Instant from, Instant to) {
         }
     }
     return overlapping;
+}
+
+void EdsCalendarSource::query(Instant from, Instant to, QObject* context,
+                              std::function<void(std::vector<CalendarEvent>)> answer) {
+    if (d->state != State::ready) {
+        answer({});
+        return;
+    }
+    d->ask(from, to, context, [from, to, answer = std::move(answer)](std::vector<CalendarEvent> found) {
+        std::vector<CalendarEvent> overlapping;
+        for (CalendarEvent& event : found) {
+            if (event.start < to && (event.end > from || event.start >= from))
+                overlapping.push_back(std::move(event));
+        }
+        answer(std::move(overlapping));
+    });
 }
 
 EdsCalendarSource::State EdsCalendarSource::state() const {

@@ -26,6 +26,9 @@ public:
 
     void start() override;
     std::vector<CalendarEvent> events(Instant from, Instant to) override;
+    // Asks the server for the window's occurrences, beside the window kept for the card.
+    void query(Instant from, Instant to, QObject* context,
+               std::function<void(std::vector<CalendarEvent>)> answer) override;
 
     State state() const;
     // Calendars connected so far; for tests.

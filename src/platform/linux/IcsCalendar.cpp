@@ -102,15 +102,67 @@ std::optional<icaltimetype> timeProperty(icalcomponent* event, icalproperty_kind
     return timeOf(property, calendar);
 }
 
-// An event whose dates or rules libical had to throw away is not what its author wrote.
-std::optional<QString> parseError(icalcomponent* event) {
-    for (icalproperty* error = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); error;
-         error = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
-        icalparameter* type = icalproperty_get_first_parameter(error, ICAL_XLICERRORTYPE_PARAMETER);
-        if (type && icalparameter_get_xlicerrortype(type) == ICAL_XLICERRORTYPE_VALUEPARSEERROR)
-            return QString::fromUtf8(icalproperty_get_xlicerror(error)).simplified();
+// The property a libical parse note names: "No value for LOCATION property. …",
+// "Can't parse as RECUR value in RRULE property. …".
+QString propertyNamedIn(const QString& note) {
+    static const QRegularExpression named(QStringLiteral("(?:for|in) ([A-Za-z-]+) property"));
+    const QRegularExpressionMatch match = named.match(note);
+    return match.hasMatch() ? match.captured(1).toUpper() : QString();
+}
+
+// The properties without which an event cannot be placed on the timeline.
+enum class Placement { placeable, noStart, noRule, noOccurrence };
+
+QString problemOf(Placement placement) {
+    switch (placement) {
+    case Placement::placeable:
+        break;
+    case Placement::noStart:
+        return QStringLiteral("an event without a readable start");
+    case Placement::noRule:
+        return QStringLiteral("a repeating event with a rule that cannot be read");
+    case Placement::noOccurrence:
+        return QStringLiteral("a changed occurrence that does not say which one it changes");
     }
-    return std::nullopt;
+    return {};
+}
+
+// libical drops a property it cannot read and leaves a note in its place. Most such
+// properties only describe the event (Google, Exchange and Thunderbird write an empty
+// LOCATION:, DESCRIPTION: or CLASS: on almost every event), so the event stands without
+// them. Without its start, its rule or the occurrence it changes it cannot be placed.
+Placement placementOf(icalcomponent* event) {
+    for (icalproperty* note = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); note;
+         note = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
+        icalparameter* type = icalproperty_get_first_parameter(note, ICAL_XLICERRORTYPE_PARAMETER);
+        if (!type || icalparameter_get_xlicerrortype(type) != ICAL_XLICERRORTYPE_VALUEPARSEERROR)
+            continue;
+        const QString text = QString::fromUtf8(icalproperty_get_xlicerror(note));
+        const QString property = propertyNamedIn(text);
+        if (property == QLatin1String("DTSTART"))
+            return Placement::noStart;
+        // An empty RRULE: (holiday feeds write one on every event) repeats nothing; a rule
+        // written but unreadable would place the event on its first day only.
+        if (property == QLatin1String("RRULE") && !text.startsWith(QLatin1String("No value")))
+            return Placement::noRule;
+        if (property == QLatin1String("RECURRENCE-ID"))
+            return Placement::noOccurrence;
+    }
+    return Placement::placeable;
+}
+
+// Of two versions of the same event, the one its organiser changed last: the higher
+// SEQUENCE, then the later DTSTAMP; the first written when nothing tells them apart.
+bool isNewer(icalcomponent* candidate, icalcomponent* current) {
+    const int candidateSequence = icalcomponent_get_sequence(candidate);
+    const int currentSequence = icalcomponent_get_sequence(current);
+    if (candidateSequence != currentSequence)
+        return candidateSequence > currentSequence;
+    const icaltimetype candidateStamp = icalcomponent_get_dtstamp(candidate);
+    const icaltimetype currentStamp = icalcomponent_get_dtstamp(current);
+    if (icaltime_is_null_time(candidateStamp) || icaltime_is_null_time(currentStamp))
+        return false;
+    return icaltime_compare(candidateStamp, currentStamp) > 0;
 }
 
 bool isCancelled(icalcomponent* event) {
@@ -136,11 +188,10 @@ std::optional<Shape> shapeOf(icalcomponent* event, icalcomponent* calendar, QStr
         return std::nullopt;
     }
     Shape shape{*start, start->is_date != 0, 0};
-    const std::optional<icaltimetype> end = timeProperty(event, ICAL_DTEND_PROPERTY, calendar);
-    if (end && !isRealTime(*end)) {
-        problem = QStringLiteral("an event with an unreadable end");
-        return std::nullopt;
-    }
+    // An end that names no real day is read like a missing one: the start still places the event.
+    std::optional<icaltimetype> end = timeProperty(event, ICAL_DTEND_PROPERTY, calendar);
+    if (end && !isRealTime(*end))
+        end.reset();
     if (shape.allDay) {
         const QDate first(start->year, start->month, start->day);
         long days = 1;
@@ -275,18 +326,44 @@ Exclusions exclusionsOf(icalcomponent* event, icalcomponent* calendar, const Sha
     return exclusions;
 }
 
-// The instant a RECURRENCE-ID names, read in the master's zone when it has none of its own.
-std::optional<Instant> recurrenceIdOf(icalcomponent* event, icalcomponent* calendar,
-                                      const icaltimetype* masterStart) {
+// Which occurrence a RECURRENCE-ID names: a day, or an instant.
+struct OccurrenceKey {
+    enum class Kind { day, instant };
+    Kind kind;
+    qint64 value;
+
+    friend auto operator<=>(const OccurrenceKey&, const OccurrenceKey&) = default;
+};
+
+OccurrenceKey dayKey(const icaltimetype& time) {
+    return {OccurrenceKey::Kind::day, QDate(time.year, time.month, time.day).toJulianDay()};
+}
+
+// An override names its occurrence the way the series' start is written: a date names a
+// day, a date-time an instant. All-day series moved by Exchange and others carry a
+// date-time at midnight instead; its day, read in its own zone, is the day it names,
+// wherever the reader is.
+std::optional<OccurrenceKey> occurrenceKeyOf(icalcomponent* event, icalcomponent* calendar,
+                                             const std::optional<Shape>& master) {
     icalproperty* property = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
     if (!property)
         return std::nullopt;
     icaltimetype time = timeOf(property, calendar);
     if (!isRealTime(time))
         return std::nullopt;
-    if (masterStart && !time.zone && !icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
-        time.zone = masterStart->zone;
-    return instantOf(time);
+    if (time.is_date || (master && master->allDay))
+        return dayKey(time);
+    if (master && !time.zone && !icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER))
+        time.zone = master->start.zone;
+    return OccurrenceKey{OccurrenceKey::Kind::instant, static_cast<qint64>(instantOf(time))};
+}
+
+// Whether an occurrence of the series is one the overrides replace.
+bool isReplaced(const std::set<OccurrenceKey>& replaced, const icaltimetype& start, const Shape& master) {
+    if (replaced.contains(dayKey(start)))
+        return true;
+    return !master.allDay &&
+           replaced.contains({OccurrenceKey::Kind::instant, static_cast<qint64>(instantOf(start))});
 }
 
 struct Series {
@@ -302,10 +379,16 @@ public:
     void readCalendar(icalcomponent* calendar) {
         const QString own = calendarColor(calendar);
         const QString color = own.isEmpty() ? m_color : own;
+        m_name = calendarName(calendar);
         std::map<QString, Series> series;
         std::vector<icalcomponent*> loose;
         for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
              event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            // Without the occurrence it changes, a changed occurrence would pass for the series.
+            if (placementOf(event) == Placement::noOccurrence) {
+                skip(problemOf(Placement::noOccurrence));
+                continue;
+            }
             const QString uid = textOf(icalcomponent_get_uid(event));
             const bool isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
             if (uid.isEmpty()) {
@@ -315,7 +398,7 @@ public:
             Series& entry = series[uid];
             if (isOverride)
                 entry.overrides.push_back(event);
-            else if (!entry.master)
+            else if (!entry.master || isNewer(event, entry.master))
                 entry.master = event;
         }
         for (icalcomponent* event : loose)
@@ -331,6 +414,16 @@ public:
     }
 
 private:
+    static QString calendarName(icalcomponent* calendar) {
+        for (icalproperty* property = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); property;
+             property = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
+            const char* name = icalproperty_get_x_name(property);
+            if (name && qstricmp(name, "X-WR-CALNAME") == 0)
+                return textOf(icalproperty_get_value_as_string(property)).trimmed();
+        }
+        return {};
+    }
+
     static QString calendarColor(icalcomponent* calendar) {
         for (icalproperty* property = icalcomponent_get_first_property(calendar, ICAL_ANY_PROPERTY); property;
              property = icalcomponent_get_next_property(calendar, ICAL_ANY_PROPERTY)) {
@@ -344,16 +437,15 @@ private:
     void add(icalcomponent* event, const Occurrence& occurrence, bool allDay, const QString& color) {
         m_result.events.push_back({textOf(icalcomponent_get_uid(event)),
                                    OutsideText::clean(textOf(icalcomponent_get_summary(event))).trimmed(),
-                                   occurrence.start, occurrence.end, allDay, color});
+                                   occurrence.start, occurrence.end, allDay, color, m_name});
     }
 
     void readSeries(icalcomponent* calendar, const Series& entry, const QString& color) {
-        std::set<Instant> replaced;
         std::optional<Shape> masterShape;
         if (entry.master) {
             QString problem;
-            if (const std::optional<QString> error = parseError(entry.master)) {
-                skip(*error);
+            if (const Placement placement = placementOf(entry.master); placement != Placement::placeable) {
+                skip(problemOf(placement));
                 return;
             }
             masterShape = shapeOf(entry.master, calendar, problem);
@@ -362,23 +454,49 @@ private:
                 return;
             }
         }
+        // An override repeated in the file (an export of an export, a resent invitation)
+        // counts once: its newest version.
+        std::map<OccurrenceKey, icalcomponent*> overrides;
         for (icalcomponent* moved : entry.overrides) {
-            const std::optional<Instant> original =
-                recurrenceIdOf(moved, calendar, masterShape ? &masterShape->start : nullptr);
-            QString problem;
-            const std::optional<Shape> shape = shapeOf(moved, calendar, problem);
-            if (!original || !shape || parseError(moved)) {
-                skip(problem.isEmpty() ? QStringLiteral("a changed occurrence that cannot be read")
-                                       : problem);
+            if (const Placement placement = placementOf(moved); placement != Placement::placeable) {
+                skip(problemOf(placement));
                 continue;
             }
-            replaced.insert(*original);
+            const std::optional<OccurrenceKey> key = occurrenceKeyOf(moved, calendar, masterShape);
+            if (!key) {
+                skip(problemOf(Placement::noOccurrence));
+                continue;
+            }
+            const auto [found, added] = overrides.try_emplace(*key, moved);
+            if (!added && isNewer(moved, found->second))
+                found->second = moved;
+        }
+        std::set<OccurrenceKey> replaced;
+        for (const auto& [key, moved] : overrides) {
+            // A cancelled occurrence needs no start of its own to be taken out.
+            if (isCancelled(moved)) {
+                replaced.insert(key);
+                ++m_result.read;
+                continue;
+            }
+            QString problem;
+            const std::optional<Shape> shape = shapeOf(moved, calendar, problem);
+            if (!shape) {
+                skip(problem);
+                continue;
+            }
+            replaced.insert(key);
+            ++m_result.read;
             const Occurrence occurrence = occurrenceAt(shape->start, *shape);
-            if (!isCancelled(moved) && overlaps(occurrence, m_from, m_to))
+            if (overlaps(occurrence, m_from, m_to))
                 add(moved, occurrence, shape->allDay, color);
         }
-        if (!entry.master || isCancelled(entry.master))
+        if (!entry.master)
             return;
+        if (isCancelled(entry.master)) {
+            ++m_result.read;
+            return;
+        }
 
         QString problem;
         const auto starts =
@@ -387,11 +505,12 @@ private:
             skip(problem);
             return;
         }
+        ++m_result.read;
         const Exclusions exclusions = exclusionsOf(entry.master, calendar, *masterShape);
         std::set<Instant> seen;
         for (const icaltimetype& start : *starts) {
             const Occurrence occurrence = occurrenceAt(start, *masterShape);
-            if (!seen.insert(occurrence.start).second || replaced.contains(occurrence.start) ||
+            if (!seen.insert(occurrence.start).second || isReplaced(replaced, start, *masterShape) ||
                 exclusions.excludes(start))
                 continue;
             if (overlaps(occurrence, m_from, m_to))
@@ -404,6 +523,7 @@ private:
     QString m_color;
     long& m_steps;
     const Limits& m_limits;
+    QString m_name;
     Result m_result;
 };
 

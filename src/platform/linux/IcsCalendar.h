@@ -32,6 +32,9 @@ struct Limits {
 
 struct Result {
     std::vector<CalendarEvent> events;
+    // Events read, in the window or not: a series and each of its changed occurrences
+    // count one each, an occurrence changed twice in the file once.
+    int read = 0;
     // Events left out because they could not be read or expanded.
     int skipped = 0;
     // Why the first of them was left out.

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,12 +21,24 @@ struct IcsCalendarSource::Scan {
         QString text;
     };
     std::vector<CalendarEvent> events;
+    std::vector<CalendarFileCount> counts;
     std::vector<Problem> problems;
     QStringList files;
     QStringList folders;
 };
 
 namespace {
+
+// vdirsyncer keeps a calendar's name in a `displayname` file beside its events.
+QString nameOfFolder(const QString& folder) {
+    QFile file(folder + QStringLiteral("/displayname"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString name = QString::fromUtf8(file.read(256)).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QFileInfo(folder).fileName();
+}
 
 QString colorFileIn(const QString& folder) {
     QFile file(folder + QStringLiteral("/color"));
@@ -34,8 +47,9 @@ QString colorFileIn(const QString& folder) {
     return IcsCalendar::normalizedColor(QString::fromUtf8(file.read(64)));
 }
 
-void readFile(const QString& path, const QString& color, Instant from, Instant to, long& steps,
-              IcsCalendarSource::Scan& scan) {
+// `name` is the calendar's name when the file does not give one itself.
+void readFile(const QString& path, const QString& color, const QString& name, Instant from, Instant to,
+              long& steps, IcsCalendarSource::Scan& scan) {
     const QFileInfo info(path);
     const QString key = path + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ') +
                         QString::number(info.lastModified().toMSecsSinceEpoch());
@@ -50,10 +64,16 @@ void readFile(const QString& path, const QString& color, Instant from, Instant t
     if (result.refused) {
         scan.problems.push_back(
             {key, QStringLiteral("calendar file %1 cannot be read: %2").arg(path, result.problem)});
+        scan.counts.push_back({path, result.read, result.skipped});
         return;
     }
-    for (CalendarEvent& event : result.events)
+    for (CalendarEvent& event : result.events) {
+        if (event.calendar.isEmpty())
+            event.calendar = name;
+        event.file = path;
         scan.events.push_back(std::move(event));
+    }
+    scan.counts.push_back({path, result.read, result.skipped});
     if (result.skipped > 0) {
         scan.problems.push_back(
             {key, QStringLiteral("calendar file %1: left out %2 event(s) that cannot be read (%3)")
@@ -72,7 +92,8 @@ IcsCalendarSource::Scan* scanAll(const QStringList& paths, Instant from, Instant
         const QFileInfo info(path);
         if (info.isFile()) {
             scan->files << info.absoluteFilePath();
-            readFile(info.absoluteFilePath(), colorFileIn(info.absolutePath()), from, to, steps, *scan);
+            readFile(info.absoluteFilePath(), colorFileIn(info.absolutePath()), info.completeBaseName(), from,
+                     to, steps, *scan);
             continue;
         }
         if (!info.isDir())
@@ -84,10 +105,11 @@ IcsCalendarSource::Scan* scanAll(const QStringList& paths, Instant from, Instant
         for (const QString& folder : folders) {
             scan->folders << folder;
             const QString color = colorFileIn(folder);
+            const QString name = nameOfFolder(folder);
             const QDir calendar(folder);
             for (const QFileInfo& item :
                  calendar.entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name))
-                readFile(item.absoluteFilePath(), color, from, to, steps, *scan);
+                readFile(item.absoluteFilePath(), color, name, from, to, steps, *scan);
         }
     }
     return scan.release();
@@ -124,7 +146,7 @@ QString IcsCalendarSource::evolutionRoot() {
            QStringLiteral("/evolution/calendar");
 }
 
-void IcsCalendarSource::setPaths(QStringList paths) {
+void IcsCalendarSource::setFilePaths(QStringList paths) {
     if (paths == m_paths)
         return;
     m_paths = std::move(paths);
@@ -159,6 +181,43 @@ std::vector<CalendarEvent> IcsCalendarSource::events(Instant from, Instant to) {
     return overlapping;
 }
 
+void IcsCalendarSource::query(Instant from, Instant to, QObject* context,
+                              std::function<void(std::vector<CalendarEvent>)> answer) {
+    if (!m_started) {
+        answer({});
+        return;
+    }
+    // The reading owns its result, so one still under way when the source goes frees it too.
+    using Reading = std::shared_ptr<Scan>;
+    auto* reading = new QFutureWatcher<Reading>(this);
+    connect(reading, &QFutureWatcher<Reading>::finished, this,
+            [reading, context = QPointer<QObject>(context), answer = std::move(answer), from, to] {
+                const Reading result = reading->result();
+                reading->deleteLater();
+                if (!context)
+                    return;
+                std::vector<CalendarEvent> overlapping;
+                for (CalendarEvent& event : result->events) {
+                    if (event.start < to && (event.end > from || event.start >= from))
+                        overlapping.push_back(std::move(event));
+                }
+                answer(std::move(overlapping));
+            });
+    reading->setFuture(
+        QtConcurrent::run([paths = scanPaths(), from, to] { return Reading(scanAll(paths, from, to)); }));
+}
+
+std::vector<CalendarFileCount> IcsCalendarSource::fileCounts() const {
+    return m_counts;
+}
+
+QStringList IcsCalendarSource::scanPaths() const {
+    QStringList paths = m_paths;
+    if (m_includeEvolution)
+        paths << evolutionRoot();
+    return paths;
+}
+
 bool IcsCalendarSource::isBusy() const {
     return m_settle.isActive() || m_running.isRunning() || m_again;
 }
@@ -179,10 +238,7 @@ void IcsCalendarSource::scan() {
         m_windowFrom = now - windowBefore;
         m_windowTo = now + windowAfter;
     }
-    QStringList paths = m_paths;
-    if (m_includeEvolution)
-        paths << evolutionRoot();
-    m_running.setFuture(QtConcurrent::run(scanAll, paths, m_windowFrom, m_windowTo));
+    m_running.setFuture(QtConcurrent::run(scanAll, scanPaths(), m_windowFrom, m_windowTo));
 }
 
 void IcsCalendarSource::scanned() {
@@ -199,6 +255,7 @@ void IcsCalendarSource::scanned() {
     }
     watch(result->files, result->folders);
     m_events = std::move(result->events);
+    m_counts = std::move(result->counts);
     emit changed();
 }
 

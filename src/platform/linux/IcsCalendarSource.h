@@ -33,12 +33,16 @@ public:
     // $XDG_DATA_HOME/evolution/calendar, Evolution's local calendars.
     static QString evolutionRoot();
 
-    void setPaths(QStringList paths);
+    void setFilePaths(QStringList paths) override;
     // Evolution's local files are read only while its data server is not there to serve them.
     void setIncludeEvolutionFiles(bool include);
 
     void start() override;
     std::vector<CalendarEvent> events(Instant from, Instant to) override;
+    // Reads the files again for the window on a worker, beside the reading kept for the card.
+    void query(Instant from, Instant to, QObject* context,
+               std::function<void(std::vector<CalendarEvent>)> answer) override;
+    std::vector<CalendarFileCount> fileCounts() const override;
 
     // True while a read is under way or waiting; for tests that wait on real files.
     bool isBusy() const;
@@ -50,6 +54,7 @@ private:
     void scan();
     void scanned();
     void watch(const QStringList& files, const QStringList& folders);
+    QStringList scanPaths() const;
 
     QStringList m_paths;
     bool m_includeEvolution = false;
@@ -57,6 +62,7 @@ private:
     Instant m_windowFrom = 0;
     Instant m_windowTo = 0;
     std::vector<CalendarEvent> m_events;
+    std::vector<CalendarFileCount> m_counts;
     QSet<QString> m_reported;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "core/control/Duration.h"
+#include "core/state/Tab.h"
 
 #include <QCommandLineParser>
 #include <QStringDecoder>
@@ -29,9 +30,7 @@ const char* description = "Tobrin shows the playing song, countdowns and short a
                           "  focus                   start the focus cycle (25-minute rounds with breaks)\n"
                           "  stop-timer              stop the countdown or the focus cycle\n"
                           "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
-                          "  status                  print the song, the timer and the keyboard lock\n"
-                          "\n"
-                          "Tabs: home, lyrics, timer, notes, clean, stats, mirror, settings.";
+                          "  status                  print the song, the timer and the keyboard lock\n";
 
 // A duration argument, or the usage error that says what is wrong with it.
 std::optional<double> durationOf(const QString& text, QString* problem) {
@@ -67,7 +66,8 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
     }
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.setApplicationDescription(QString::fromUtf8(description) + QStringLiteral("\nTabs: ") +
+                                     tabNames().join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption showVersion = parser.addVersionOption();
     const QCommandLineOption symbol(

@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "core/state/SettingsTable.h"
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/BundleUpdateFiles.h"
 #include "platform/linux/CanberraSoundPlayer.h"
@@ -82,7 +83,8 @@ void loadNull(PlatformServices& services) {
 // the calendarPaths setting (read once at start).
 QStringList calendarPaths(const SettingsStore& settings) {
     QStringList paths{IcsCalendarSource::vdirRoot()};
-    const QString listed = settings.value(QStringLiteral("calendarPaths")).value_or(QVariant()).toString();
+    const QString listed =
+        settings.value(Settings::keyOf(Settings::textNamed("calendarPaths"))).value_or(QVariant()).toString();
     for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString path = line.trimmed();
         if (!path.isEmpty())

@@ -129,8 +129,9 @@ TEST(SettingsPagesTest, EveryStoredSwitchHasOneRowBoundToItsProperty) {
             onPages.insert(setting.key);
         }
     }
+    // The updater's own switch is the About page's update row.
     for (const Settings::Definition& setting : Settings::table) {
-        if (setting.type != Settings::Type::flag)
+        if (setting.type != Settings::Type::flag || setting.property.empty())
             continue;
         EXPECT_EQ(onPages.count(setting.key), elsewhere.contains(setting.key) ? 0u : 1u) << setting.key;
     }

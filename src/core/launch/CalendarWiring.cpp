@@ -12,7 +12,7 @@ void wireMeetingPeeks(CalendarModel& calendar, NotchState& state) {
         // The setting is read when the announcement comes, not when it was wired.
         if (!state || !state->meetingAlerts())
             return;
-        state->showPeek(Peek::meeting(title, text), meetingPeekSeconds);
+        state->showPeek(Peek::meeting(title, text));
     };
     calendar.watch();
 }

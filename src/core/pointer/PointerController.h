@@ -25,7 +25,6 @@ public:
     static constexpr double closeDelay = 0.28;
     static constexpr double pollInterval = 0.3;
     static constexpr double fullScreenPollInterval = 1.5;
-    static constexpr double capsLockPeekSeconds = 1.8;
 
     struct Inputs {
         PointerSource& pointer;

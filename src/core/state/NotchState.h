@@ -79,6 +79,8 @@ public:
     bool lyricsActive() const { return lyricsOn(); }
     QColor accent() const;
 
+    // Shows the peek for its kind's time, or for the time its sender names.
+    void showPeek(const Peek& peek) { showPeek(peek, peek.rules().seconds); }
     void showPeek(const Peek& peek, double seconds);
     QSizeF closedSize(const Live& live) const;
     double ear(const Live& live) const;

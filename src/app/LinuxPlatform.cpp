@@ -102,6 +102,7 @@ BundleInfo bundle() {
 std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     auto services = std::make_unique<PlatformServices>();
     services->bundle = std::move(bundle);
+    services->bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"), services->bundle.resourcesDir);
     const QByteArray lyricsOverride = qgetenv("TOBRIN_LRCLIB_URL");
     if (!lyricsOverride.isEmpty())
         services->lyricsAddress = QUrl(QString::fromUtf8(lyricsOverride));

@@ -2,6 +2,7 @@
 // opening the notch up to the first frame of the opening animation (the
 // snapshot of the card and one paint of the root view), and one repaint of
 // each ticking view of an open card.
+#include "CardForTests.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -25,12 +26,12 @@ struct Card {
     ManualScheduler clock;
     MemorySettingsStore settings;
     Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
+    CardExtras extras{settings, clock};
     NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
     QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
 
     Card() {
-        root.setOpenView(
-            makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock}));
+        root.setOpenView(makeOpenCard(extras.parts(models, clock)));
         root.setClock(&clock);
         root.show();
         const QJsonObject record{

@@ -9,6 +9,9 @@
 // What the tab adds is the frame's way to the screen: it is wrapped, not
 // copied, so the one copy is the paint itself.
 #include "core/mirror/MirrorModel.h"
+#include "core/state/NotchState.h"
+#include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/GeneratedCamera.h"
 #include "ui/mirror/MirrorTab.h"
 
@@ -73,7 +76,10 @@ protected:
 void mirrorTab(benchmark::State& state) {
     GeneratedCamera camera({picture(0), picture(40)});
     MirrorModel mirror(camera);
-    MirrorTab tab(mirror);
+    MemorySettingsStore settings;
+    ManualScheduler clock;
+    NotchState notch(settings, clock);
+    MirrorTab tab(mirror, notch);
     tab.resize(tabSize);
     tab.show();
     PaintCounter counter;

@@ -81,7 +81,11 @@ void volumeChangeToPeek(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         writer.setVolume(*writer.defaultDevice(), level);
-        if (!waitUntil([&] { return notch.peek() && std::abs(notch.peek()->level - level) < 0.001f; })) {
+        if (!waitUntil([&] {
+                const Peek::Volume* shown =
+                    notch.peek() ? std::get_if<Peek::Volume>(&notch.peek()->payload) : nullptr;
+                return shown && std::abs(shown->level - level) < 0.001f;
+            })) {
             state.SkipWithError("no peek");
             return;
         }

@@ -30,7 +30,7 @@ Application::Application(PlatformServices& platform, QObject* parent)
                                                       .keyLock = platform.keyLock.get(),
                                                       .processes = platform.processes.get(),
                                                       .players = platform.players.get(),
-                                                      .resourcesDir = platform.bundle.resourcesDir,
+                                                      .bridge = platform.bridge,
                                                       .version = LaunchWiring::aboutVersion(platform.bundle),
                                                       .lyricsAddress = platform.lyricsAddress,
                                                       .power = platform.power.get(),

@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "core/state/SettingsTable.h"
 #include "platform/linux/AutostartEntry.h"
 #include "platform/linux/BundleUpdateFiles.h"
 #include "platform/linux/CanberraSoundPlayer.h"
@@ -106,6 +107,7 @@ BundleInfo bundle() {
 std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     auto services = std::make_unique<PlatformServices>();
     services->bundle = std::move(bundle);
+    services->bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"), services->bundle.resourcesDir);
     const QByteArray lyricsOverride = qgetenv("TOBRIN_LRCLIB_URL");
     if (!lyricsOverride.isEmpty())
         services->lyricsAddress = QUrl(QString::fromUtf8(lyricsOverride));

@@ -10,15 +10,10 @@
 #include "platform/ActiveWindow.h"
 #include "platform/DockStruts.h"
 #include "platform/NaturalScrolling.h"
-#include "ui/calendar/CalendarCard.h"
-#include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
-#include "ui/open/HomeView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
-#include "ui/settings/SettingsView.h"
-#include "ui/stats/StatsTab.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,10 +44,9 @@ void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
     auto* root = new NotchRootView(
         NotchModels{m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys});
-    OpenView* card = makeOpenCard(
-        {m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys, *m_platform.clock});
-    hostTabs(*card);
-    root->setOpenView(card);
+    root->setOpenView(
+        makeOpenCard({m_models, *m_platform.clock, *m_platform.startAtLogin, m_updater,
+                      LaunchWiring::aboutVersion(m_platform.bundle), MakerSite::baseAddress()}));
     host(root);
 
     m_pointer->setTakesMouse = [this](bool) { updateInputArea(); };
@@ -100,39 +94,6 @@ void NotchShell::holdFocus(bool held) {
     if (windows && m_focusReturn)
         windows->activate(*m_focusReturn);
     m_focusReturn.reset();
-}
-
-void NotchShell::hostTabs(OpenView& card) {
-    auto* stats = new StatsTab(m_models.stats, m_models.battery);
-    card.setTabContent(Tab::stats, stats);
-    card.setTabContent(Tab::settings,
-                       new SettingsView(m_models.state, {*m_platform.startAtLogin, m_updater,
-                                                         LaunchWiring::aboutVersion(m_platform.bundle),
-                                                         MakerSite::baseAddress()}));
-    auto* calendar = new CalendarCard(m_models.calendar, *m_platform.clock);
-    homeOf(card)->setCalendarCard(calendar);
-    const auto followAccent = [this, stats, calendar] {
-        stats->setAccent(m_models.state.accent());
-        calendar->setAccent(m_models.state.accent());
-    };
-    followAccent();
-    connect(&m_models.state, &NotchState::accentNameChanged, stats, followAccent);
-
-    auto* mirror = new MirrorTab(m_models.mirror);
-    card.setTabContent(Tab::mirror, mirror);
-    mirror->setAccent(m_models.state.accent());
-    connect(&m_models.state, &NotchState::accentNameChanged, mirror,
-            [this, mirror] { mirror->setAccent(m_models.state.accent()); });
-
-    // The header's battery indicator reads the battery monitor; a machine without one shows none.
-    BatteryMonitor& battery = m_models.battery;
-    const auto followBattery = [&card, &battery] {
-        card.setBattery({battery.hasBattery(), battery.percent(), battery.pluggedIn()});
-    };
-    followBattery();
-    connect(&battery, &BatteryMonitor::percentChanged, &card, followBattery);
-    connect(&battery, &BatteryMonitor::pluggedInChanged, &card, followBattery);
-    connect(&battery, &BatteryMonitor::hasBatteryChanged, &card, followBattery);
 }
 
 bool NotchShell::hidden() const {

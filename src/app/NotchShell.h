@@ -11,7 +11,6 @@
 class Models;
 class NotchPanel;
 class NotchPlacement;
-class OpenView;
 class PointerController;
 class QScreen;
 class QWidget;
@@ -44,9 +43,6 @@ public:
 
 private:
     template <typename View> void host(View* view);
-    // The tabs whose views live outside the card's own folder: stats, settings, mirror, the calendar and
-    // the battery.
-    void hostTabs(OpenView& card);
     void outlineChanged();
     bool hidden() const;
     void updateInputArea();

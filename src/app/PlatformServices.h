@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/nowplaying/NowPlaying.h"
 #include "platform/Bundle.h"
 #include "platform/KeyLockServices.h"
 
@@ -44,6 +45,8 @@ struct PlatformServices {
     ~PlatformServices();
 
     BundleInfo bundle;
+    // The now-playing bridge: the Perl interpreter running the bundle's script and library.
+    std::optional<BridgeCommandLine> bridge;
     // A development override of the lyrics service (TOBRIN_LRCLIB_URL); empty otherwise.
     QUrl lyricsAddress;
     // A development override of the update feed (TOBRIN_UPDATE_FEED_URL); empty otherwise.

@@ -14,7 +14,7 @@ Models::Models(const ModelServices& services)
     : m_nulls(std::make_unique<NullMonitorServices>()), state(services.settings, services.scheduler),
       music(services.clock, services.scheduler,
             BridgeServices{.processes = services.processes,
-                           .commandLine = NowPlaying::bridgeIn(services.resourcesDir),
+                           .commandLine = services.bridge,
                            .players = services.players}),
       battery(services.power ? *services.power : m_nulls->power),
       calendar(services.calendar ? *services.calendar : m_noCalendar, state, services.clock,

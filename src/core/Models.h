@@ -42,8 +42,8 @@ struct ModelServices {
     ProcessStarter* processes = nullptr;
     // Raises a player's window; absent, opening the player does nothing.
     PlayerWindows* players = nullptr;
-    // Where the bridge script and library live (BundleInfo::resourcesDir).
-    QString resourcesDir = {};
+    // The bridge's command line, as the loader chose it; absent, there is no bridge.
+    std::optional<BridgeCommandLine> bridge = {};
     // The version text the program names itself with to web services; "1" when empty.
     QString version = {};
     // The lyrics service; empty means the public one.

@@ -72,7 +72,7 @@ TEST(CalendarCard, TheButtonAsksForAccessAndTheListShowsWithoutReopening) {
     NotchState state(settings, scheduler);
     CalendarModel calendar(source, state, scheduler, scheduler);
     calendar.start();
-    CalendarCard card(calendar, scheduler);
+    CalendarCard card(calendar, state, scheduler);
     card.resize(300, 170);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));

@@ -2,6 +2,7 @@
 // watchdog helper running, and a helper that cannot start leaves its
 // problem text in the tab.
 #include "CardFixture.h"
+#include "CardForTests.h"
 #include "platform/KeyLockServices.h"
 #include "platform/fake/KeyLockFakes.h"
 #include "platform/linux/QProcessStarter.h"
@@ -61,8 +62,8 @@ struct CleanTabInCardTest : testing::Test {
     KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     Models models{
         ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
-    std::unique_ptr<OpenView> card{
-        makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock})};
+    CardExtras extras{settings, clock};
+    std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
 
     CleanTabInCardTest() {
         card->show();

@@ -2,6 +2,7 @@
 #include "ui/open/OpenView.h"
 
 #include "CardFixture.h"
+#include "CardForTests.h"
 #include "core/state/Theme.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenLayout.h"
@@ -17,9 +18,10 @@ TEST(OpenLayoutTest, TabButtonsStayClearOfTheCameraHousing) {
     const QSizeF notch{185, 32};
     // With both indicators shown, a wide countdown and the settings button.
     const Header layout = header(notch, {52, 44});
-    ASSERT_EQ(layout.leftButtons.size(), 7u);
+    const double left = double(allTabs.size() - 1);
+    ASSERT_EQ(layout.leftButtons.size(), allTabs.size() - 1) << "every tab but settings";
     EXPECT_EQ(layout.leftButtons.front().left(), 18);
-    EXPECT_EQ(layout.leftButtons.back().right(), 18 + 7 * 26 + 6 * 3);
+    EXPECT_EQ(layout.leftButtons.back().right(), 18 + left * 26 + (left - 1) * 3);
     EXPECT_EQ(layout.settingsButton.right(), 640 - 18);
     EXPECT_GE(layout.gapRight - layout.gapLeft, notch.width() + 12);
     // The housing sits in the middle of the card; nothing may overlap it.
@@ -60,8 +62,8 @@ TEST(OpenLayoutTest, BatteryIndicatorColours) {
 }
 
 struct OpenViewTest : CardFixture {
-    OpenView* card =
-        makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock});
+    CardExtras extras{settings, clock};
+    OpenView* card = makeOpenCard(extras.parts(models, clock));
 
     OpenViewTest() { card->show(); }
     ~OpenViewTest() override { delete card; }
@@ -73,26 +75,34 @@ TEST_F(OpenViewTest, ClickingATabButtonSelectsItsTabAndShowsItsContent) {
     EXPECT_TRUE(card->tabButton(Tab::home)->isSelected());
     EXPECT_EQ(card->tabButton(Tab::stats)->toolTip(), QStringLiteral("This computer"));
 
-    for (Tab tab : {Tab::lyrics, Tab::timer, Tab::notes, Tab::clean, Tab::home}) {
+    for (Tab tab : {Tab::lyrics, Tab::timer, Tab::notes, Tab::clean, Tab::stats, Tab::mirror, Tab::settings,
+                    Tab::home}) {
         QTest::mouseClick(card->tabButton(tab), Qt::LeftButton);
         EXPECT_EQ(models.state.tab(), tab);
         for (Tab other : allTabs) {
+            SCOPED_TRACE(tabName(other).toStdString());
             EXPECT_EQ(card->tabButton(other)->isSelected(), other == tab);
-            if (QWidget* content = card->tabContent(other)) {
-                EXPECT_EQ(content->isVisible(), other == tab) << tabName(other).toStdString();
-            }
+            ASSERT_NE(card->tabContent(other), nullptr) << "every tab has its view";
+            EXPECT_EQ(card->tabContent(other)->isVisible(), other == tab);
         }
     }
-    // The slots other views will fill stay empty until then.
-    for (Tab tab : {Tab::stats, Tab::mirror, Tab::settings}) {
-        EXPECT_EQ(card->tabContent(tab), nullptr);
-        QTest::mouseClick(card->tabButton(tab), Qt::LeftButton);
-        EXPECT_EQ(models.state.tab(), tab);
-    }
+    QTest::mouseClick(card->tabButton(Tab::settings), Qt::LeftButton);
 
     QSignalSpy changes(&models.state, &NotchState::tabChanged);
     QTest::mouseClick(card->tabButton(Tab::settings), Qt::LeftButton);
     EXPECT_EQ(changes.count(), 0) << "clicking the selected tab again changes nothing";
+}
+
+TEST_F(OpenViewTest, EveryTabsViewTakesTheChosenAccent) {
+    for (Tab tab : allTabs) {
+        SCOPED_TRACE(tabName(tab).toStdString());
+        models.state.setAccentName(QStringLiteral("Amber"));
+        models.state.setTab(tab);
+        QWidget* content = card->tabContent(tab);
+        const QImage amber = content->grab().toImage();
+        models.state.setAccentName(QStringLiteral("Sky"));
+        EXPECT_NE(content->grab().toImage(), amber);
+    }
 }
 
 TEST_F(OpenViewTest, SelectedButtonIsBlackOnTheAccent) {

@@ -4,6 +4,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "CardFixture.h"
+#include "CardForTests.h"
 #include "TemporaryFolder.h"
 #include "core/state/NotchState.h"
 #include "core/update/MakerSite.h"
@@ -128,8 +129,9 @@ TEST(SettingsPagesTest, EveryStoredSwitchHasOneRowBoundToItsProperty) {
             onPages.insert(setting.key);
         }
     }
+    // The updater's own switch is the About page's update row.
     for (const Settings::Definition& setting : Settings::table) {
-        if (setting.type != Settings::Type::flag)
+        if (setting.type != Settings::Type::flag || setting.property.empty())
             continue;
         EXPECT_EQ(onPages.count(setting.key), elsewhere.contains(setting.key) ? 0u : 1u) << setting.key;
     }
@@ -342,16 +344,13 @@ TEST_F(SettingsLoginTest, ARefusedChangeSpringsBack) {
 
 // The whole notch with the settings tab in its card, as the program hosts it.
 struct SettingsAccentTest : CardFixture {
-    FakeStartAtLogin login;
-    ManagedUpdater updates{settings, clock};
+    CardExtras extras{settings, clock};
     NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
-    OpenView* card =
-        makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock});
-    SettingsView* view = new SettingsView(models.state, {login, updates.updater, "2.4.1", site});
+    OpenView* card = makeOpenCard(extras.parts(models, clock));
+    SettingsView* view = qobject_cast<SettingsView*>(card->tabContent(Tab::settings));
 
     SettingsAccentTest() {
         root.setClock(&clock);
-        card->setTabContent(Tab::settings, view);
         root.setOpenView(card);
         root.show();
     }

@@ -68,7 +68,7 @@ TEST(TimerRing, IdlePausedRunningAndFocus) {
 }
 
 struct TimerTabTest : CardFixture {
-    TimerTab tab{models.timer, clock};
+    TimerTab tab{models.timer, models.state, clock};
 
     TimerTabTest() {
         tab.resize(600, 170);

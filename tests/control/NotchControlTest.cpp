@@ -164,7 +164,7 @@ TEST_F(NotchControlTest, AMessagePeekIsOneLineOfPlainTextUnderTheUsualRules) {
 
     // No symbol named: a bell.
     EXPECT_FALSE(control.showPeek({}, QStringLiteral("Hi"), 1));
-    EXPECT_EQ(models.state.peek()->detail, QStringLiteral("bell.fill"));
+    EXPECT_EQ(models.state.peek(), Peek::message(QStringLiteral("Hi"), QStringLiteral("bell.fill")));
 
     // Quiet while a full-screen window is active, and never over the open card.
     models.state.setQuiet(true);
@@ -181,7 +181,7 @@ TEST_F(NotchControlTest, AMessagePeekIsOneLineOfPlainTextUnderTheUsualRules) {
 TEST_F(NotchControlTest, DirectionMarksAreDroppedFromAMessage) {
     // Shown as sent, "invoice\u202efdp.exe" would read "invoiceexe.pdf".
     EXPECT_FALSE(control.showPeek({}, QStringLiteral("invoice\u202efdp.exe \u2067x\u2069\u200f"), 3));
-    EXPECT_EQ(models.state.peek()->text, QStringLiteral("invoicefdp.exe x"));
+    EXPECT_EQ(std::get<Peek::Message>(models.state.peek()->payload).text, QStringLiteral("invoicefdp.exe x"));
     EXPECT_EQ(control.showPeek({}, QStringLiteral("\u202e\u202c"), 3)->message,
               QStringLiteral("the text is empty"));
 }
@@ -212,7 +212,7 @@ TEST_F(NotchControlTest, AFloodOfPeeksKeepsOnlyTheNewestAndOneExpiry) {
     const std::size_t pendingBefore = time.pendingCount();
     for (int i = 0; i < 1000; ++i)
         ASSERT_FALSE(control.showPeek({}, QStringLiteral("Peek %1").arg(i), 3));
-    EXPECT_EQ(models.state.peek()->text, QStringLiteral("Peek 999"));
+    EXPECT_EQ(models.state.peek(), Peek::message(QStringLiteral("Peek 999"), QStringLiteral("bell.fill")));
     EXPECT_EQ(time.pendingCount(), pendingBefore + 1);
     time.advance(3);
     EXPECT_FALSE(models.state.peek().has_value());

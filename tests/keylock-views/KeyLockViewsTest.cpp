@@ -1,8 +1,10 @@
 #include "ui/keylock/KeyLockViews.h"
 
 #include "core/keylock/KeyboardLock.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"
 
@@ -35,10 +37,12 @@ class KeyLockViewTest : public ::testing::Test, public FakeKeyLockPlatform {
 public:
     ManualScheduler time;
     KeyboardLock lock{time, time, &services};
+    MemorySettingsStore settings;
+    NotchState state{settings, time};
 };
 
 TEST_F(KeyLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
-    CleanTab tab(lock, time);
+    CleanTab tab(lock, state, time);
     tab.resize(600, 170);
     const double lengths[] = {30, 60, 120, 300};
     for (int i = 0; i < 4; ++i) {

@@ -3,6 +3,7 @@
 // a video sink 30 times a second, the way a capture session feeds it.
 #include "ui/mirror/MirrorTab.h"
 
+#include "CardForTests.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -41,12 +42,12 @@ struct MirrorInCard : testing::Test {
     MemorySettingsStore settings;
     GeneratedCamera camera{{halves({64, 36})}};
     Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
-    std::unique_ptr<OpenView> card{
-        makeOpenCard({models.state, models.music, models.lyrics, models.timer, models.keys, clock})};
-    MirrorTab* tab = new MirrorTab(models.mirror);
+    CardExtras extras{settings, clock};
+    std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
+    MirrorTab* tab = qobject_cast<MirrorTab*>(card->tabContent(Tab::mirror));
 
     void SetUp() override {
-        card->setTabContent(Tab::mirror, tab);
+        ASSERT_TRUE(tab);
         models.state.open(Tab::mirror);
         card->show();
         ASSERT_TRUE(tab->isVisible());
@@ -118,7 +119,7 @@ TEST(QtCameraTest, WithoutACameraTheTabSaysSo) {
     MemorySettingsStore settings;
     QtCamera camera;
     Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
-    MirrorTab tab(models.mirror);
+    MirrorTab tab(models.mirror, models.state);
     tab.resize(600, 170);
     tab.show();
     // Said at once, with no button to press first.

@@ -150,16 +150,18 @@ TEST(NowPlayingBridge, UnstartableBridgeIsNotRetried) {
     EXPECT_TRUE(f.bridge()->writes.isEmpty());
 }
 
-TEST(NowPlayingBridge, BridgeIsFoundOnlyWithBothResourceFiles) {
+TEST(NowPlayingBridge, BridgeIsFoundOnlyWithAnInterpreterAndBothResourceFiles) {
     QTemporaryDir dir;
-    EXPECT_FALSE(NowPlaying::bridgeIn({}));
-    EXPECT_FALSE(NowPlaying::bridgeIn(dir.path()));
+    const QString perl = QStringLiteral("/opt/perl/bin/perl");
+    EXPECT_FALSE(NowPlaying::bridgeIn(perl, {}));
+    EXPECT_FALSE(NowPlaying::bridgeIn(perl, dir.path()));
     QFile(dir.filePath("nowplaying.pl")).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(NowPlaying::bridgeIn(dir.path()));
+    EXPECT_FALSE(NowPlaying::bridgeIn(perl, dir.path()));
     QFile(dir.filePath("libtobrinnp.so")).open(QIODevice::WriteOnly);
-    const auto bridge = NowPlaying::bridgeIn(dir.path());
+    EXPECT_FALSE(NowPlaying::bridgeIn({}, dir.path())) << "no interpreter named";
+    const auto bridge = NowPlaying::bridgeIn(perl, dir.path());
     ASSERT_TRUE(bridge);
-    EXPECT_EQ(bridge->program, "/usr/bin/perl");
+    EXPECT_EQ(bridge->program, perl) << "the interpreter the loader named";
     EXPECT_EQ(bridge->arguments,
               QStringList({dir.filePath("nowplaying.pl"), dir.filePath("libtobrinnp.so")}));
 

@@ -45,7 +45,8 @@ private:
 // The real bridge and the fake player, meeting on a bus of their own.
 TEST(NowPlayingIntegration, FollowsTheFakePlayerThroughTheRealBridge) {
     const QString bridgeDir = QStringLiteral(TOBRIN_BRIDGE_DIR);
-    ASSERT_TRUE(NowPlaying::bridgeIn(bridgeDir)) << "bridge not built in " << bridgeDir.toStdString();
+    ASSERT_TRUE(NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"), bridgeDir))
+        << "bridge not built in " << bridgeDir.toStdString();
     QTemporaryDir dir;
     Child bus(QStringLiteral("dbus-daemon"),
               {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + dir.filePath("bus")});
@@ -65,10 +66,11 @@ TEST(NowPlayingIntegration, FollowsTheFakePlayerThroughTheRealBridge) {
     std::vector<qint64> bridges;
     processes.onStarted = [&](qint64 pid) { bridges.push_back(pid); };
     MprisPlayerWindows players;
-    NowPlaying model(clock, restarts,
-                     BridgeServices{.processes = &processes,
-                                    .commandLine = NowPlaying::bridgeIn(bridgeDir),
-                                    .players = &players});
+    NowPlaying model(
+        clock, restarts,
+        BridgeServices{.processes = &processes,
+                       .commandLine = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"), bridgeDir),
+                       .players = &players});
     model.startBridge();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bridges.size() == 1; }, 5000));
 

@@ -48,7 +48,7 @@ TEST_F(PeekTest, QuietDropsAllButExemptPeeks) {
                             Peek::capsLock(true), Peek::device("X"),         Peek::download("a.zip")};
     for (const Peek& peek : dropped) {
         state.showPeek(peek, 3);
-        EXPECT_FALSE(state.peek().has_value()) << static_cast<int>(peek.kind);
+        EXPECT_FALSE(state.peek().has_value()) << peek.payload.index();
     }
     EXPECT_EQ(state.peekToken(), 0) << "a refused peek leaves the token alone";
     const Peek shown[] = {Peek::lowBattery(10), Peek::meeting("A", "Now"), Peek::focus(true),

@@ -2,8 +2,10 @@
 
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/SystemStats.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/MonitorFakes.h"
 #include "ui/stats/Sparkline.h"
 #include "ui/widgets/MiniBar.h"
@@ -108,7 +110,9 @@ struct StatsTabFixture : testing::Test {
     SystemStats stats{counters, time, time};
     FakePowerSource power;
     BatteryMonitor battery{power};
-    StatsTab tab{stats, battery};
+    MemorySettingsStore settings;
+    NotchState state{settings, time};
+    StatsTab tab{stats, battery, state};
 };
 
 TEST_F(StatsTabFixture, SamplesOnlyWhileOnScreen) {

@@ -10,12 +10,10 @@
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/UpdateFakes.h"
 #include "ui/lockscreen/LockPillView.h"
-#include "ui/mirror/MirrorTab.h"
 #include "ui/notch/NotchInputs.h"
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
-#include "ui/settings/SettingsView.h"
 
 #include <cstdio>
 #include <functional>
@@ -103,15 +101,19 @@ struct Lab {
     ManualBackgroundTasks tasks;
     Updater updater;
 
+    CardParts cardParts() {
+        return {
+            models, clock, login, updater, QStringLiteral("2.4.1"), QStringLiteral("https://tobrin.example")};
+    }
+
     void checkForUpdates() {
         updater.check(Updater::CheckKind::manual);
         tasks.runAll();
     }
 
-    // The mirror tab in the card, turned on; the camera answers as given and,
-    // once started, shows the picture.
-    void mirror(OpenView& card, std::optional<Camera::StartResult> answer, const QImage& picture = {}) {
-        card.setTabContent(Tab::mirror, new MirrorTab(models.mirror));
+    // The card's mirror turned on; the camera answers as given and, once
+    // started, shows the picture.
+    void mirror(std::optional<Camera::StartResult> answer, const QImage& picture = {}) {
         if (!answer)
             return;
         models.mirror.turnOn();
@@ -252,11 +254,11 @@ const std::vector<Scene>& scenes() {
                                                       "Door code 4471"));
          }},
         {"card-clean", Tab::clean, [](Lab&, OpenView&) {}},
-        {"card-mirror", Tab::mirror, [](Lab& lab, OpenView& card) { lab.mirror(card, std::nullopt); }},
+        {"card-mirror", Tab::mirror, [](Lab& lab, OpenView&) { lab.mirror(std::nullopt); }},
         {"card-mirror-nocamera", Tab::mirror,
-         [](Lab& lab, OpenView& card) { lab.mirror(card, Camera::StartResult::noCamera); }},
+         [](Lab& lab, OpenView&) { lab.mirror(Camera::StartResult::noCamera); }},
         {"card-mirror-running", Tab::mirror,
-         [](Lab& lab, OpenView& card) { lab.mirror(card, Camera::StartResult::started, cameraPicture()); }},
+         [](Lab& lab, OpenView&) { lab.mirror(Camera::StartResult::started, cameraPicture()); }},
         {"lock-pill", Tab::home,
          [](Lab& lab, OpenView&) { lab.play(QStringLiteral("Harbour Lights"), 221, 72); }, Shot::lockPill},
         {"lock-pill-timer-beside-song", Tab::home,
@@ -330,20 +332,14 @@ QImage renderLockPill(Lab& lab) {
 QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     Lab lab(lyricsAddress);
     if (scene.shot == Shot::lockPill) {
-        const std::unique_ptr<OpenView> card(
-            makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
-                          lab.models.keys, lab.clock}));
+        const std::unique_ptr<OpenView> card(makeOpenCard(lab.cardParts()));
         scene.setUp(lab, *card);
         return renderLockPill(lab);
     }
     NotchRootView root(NotchModels{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
                                    lab.models.keys});
     root.setClock(&lab.clock);
-    auto* card = makeOpenCard({lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
-                               lab.models.keys, lab.clock});
-    card->setTabContent(Tab::settings,
-                        new SettingsView(lab.models.state, {lab.login, lab.updater, QStringLiteral("2.4.1"),
-                                                            QStringLiteral("https://tobrin.example")}));
+    auto* card = makeOpenCard(lab.cardParts());
     root.setOpenView(card);
     root.show();
     scene.setUp(lab, *card);

@@ -2,8 +2,10 @@
 
 #include "PictureScenes.h"
 #include "core/keylock/KeyboardLock.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"
 
@@ -20,6 +22,8 @@ namespace {
 struct Lab : FakeKeyLockPlatform {
     ManualScheduler clock;
     KeyboardLock lock{clock, clock, &services};
+    MemorySettingsStore settings;
+    NotchState state{settings, clock};
 
     // Locked for a minute, 18 seconds in, with some keys pressed.
     void lockWithPresses(int presses) {
@@ -59,7 +63,7 @@ QImage cover(const std::function<void(Lab&)>& setUp) {
 QImage cleanTab(const std::function<void(Lab&)>& setUp) {
     Lab lab;
     setUp(lab);
-    CleanTab view(lab.lock, lab.clock);
+    CleanTab view(lab.lock, lab.state, lab.clock);
     return draw(view, QSize(600, 170), QColor(140, 152, 186), 20);
 }
 

@@ -3,7 +3,9 @@
 #include "PictureScenes.h"
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/SystemStats.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/ManualScheduler.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/MonitorFakes.h"
 #include "ui/stats/StatsTab.h"
 
@@ -48,7 +50,9 @@ QImage statsTab(std::optional<BatteryReading> battery) {
     }
     stats.stop();
 
-    StatsTab view(stats, monitor);
+    MemorySettingsStore settings;
+    NotchState state(settings, clock);
+    StatsTab view(stats, monitor, state);
     constexpr double ratio = 2;
     constexpr int margin = 20;
     const QSize size(600, 170);

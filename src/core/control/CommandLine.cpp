@@ -2,6 +2,7 @@
 
 #include "core/control/CalendarEvents.h"
 #include "core/control/Duration.h"
+#include "core/state/Tab.h"
 
 #include <QCommandLineParser>
 #include <QStringDecoder>
@@ -32,9 +33,7 @@ const char* description =
     "  stop-timer              stop the countdown or the focus cycle\n"
     "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
     "  status                  print the song, the timer and the keyboard lock\n"
-    "  events                  print the calendar events from now to the end of tomorrow\n"
-    "\n"
-    "Tabs: home, lyrics, timer, notes, clean, stats, mirror, settings.";
+    "  events                  print the calendar events from now to the end of tomorrow\n";
 
 // A duration argument, or the usage error that says what is wrong with it.
 std::optional<double> durationOf(const QString& text, QString* problem) {
@@ -70,7 +69,8 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
     }
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.setApplicationDescription(QString::fromUtf8(description) + QStringLiteral("\nTabs: ") +
+                                     tabNames().join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption showVersion = parser.addVersionOption();
     const QCommandLineOption symbol(

@@ -132,11 +132,8 @@ std::optional<Tab> NotchControl::tabNamed(const QString& name, ControlError* err
         return plannedCard().tab;
     if (const std::optional<Tab> tab = tabFromName(name))
         return tab;
-    QStringList names;
-    for (const Tab tab : allTabs)
-        names << tabName(tab);
     *error = invalid(QStringLiteral("there is no tab \"%1\"; the tabs are %2")
-                         .arg(name.left(longestSymbolName), names.join(QStringLiteral(", "))));
+                         .arg(name.left(longestSymbolName), tabNames().join(QStringLiteral(", "))));
     return std::nullopt;
 }
 

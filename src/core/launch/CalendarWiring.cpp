@@ -14,9 +14,9 @@ void wireMeetingPeeks(CalendarModel& calendar, NotchState& state) {
         // The setting is read when the announcement comes, not when it was wired.
         if (!state || !state->meetingAlerts())
             return;
-        state->showPeek(Peek::meeting(title, text), meetingPeekSeconds);
+        state->showPeek(Peek::meeting(title, text));
     };
-    calendar.announcementSpacing = meetingPeekSeconds;
+    calendar.announcementSpacing = std::get<Peek::Row<Peek::Meeting>>(Peek::table).seconds;
     calendar.watch();
 }
 

@@ -38,13 +38,13 @@ TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& ti
     const std::optional<QString> previous = updater.justUpdatedFrom();
     if (!previous || previous->isEmpty())
         return {};
-    return scheduler.after(2, [&state, version] { state.showPeek(Peek::updated(version), 5); });
+    return scheduler.after(2, [&state, version] { state.showPeek(Peek::updated(version)); });
 }
 
 void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadLyrics) {
     music.onTrackChange = [&state] {
         if (state.showMusic())
-            state.showPeek(Peek::track(), 3);
+            state.showPeek(Peek::track());
     };
     music.onIdentityChange = std::move(loadLyrics);
 }
@@ -53,12 +53,12 @@ void wireTimer(TimerModel& timer, NotchState& state, SoundPlayer& sounds) {
     timer.onFinish = [&state, &sounds] {
         if (state.timerSound())
             sounds.play(SystemSound::Glass);
-        state.showPeek(Peek::timerDone(), 6);
+        state.showPeek(Peek::timerDone());
     };
     timer.onFocusStep = [&state, &sounds](bool breakBegins) {
         if (state.timerSound())
             sounds.play(breakBegins ? SystemSound::Glass : SystemSound::Hero);
-        state.showPeek(Peek::focus(breakBegins), 6);
+        state.showPeek(Peek::focus(breakBegins));
     };
 }
 
@@ -76,7 +76,7 @@ void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolu
     keys.onUnlock = [&state, savedVolume] {
         if (savedVolume)
             savedVolume->restore();
-        state.showPeek(Peek::keysBack(), 2.5);
+        state.showPeek(Peek::keysBack());
     };
 }
 

@@ -13,22 +13,22 @@ namespace MonitorWiring {
 void wireVolume(NotchState& state, VolumeMonitor& volume) {
     volume.onChange = [&state](float level, bool muted) {
         if (state.showVolume())
-            state.showPeek(Peek::volume(level, muted), volumeSeconds);
+            state.showPeek(Peek::volume(level, muted));
     };
     volume.onDevice = [&state](const QString& name) {
         if (state.showDevices())
-            state.showPeek(Peek::device(name), deviceSeconds);
+            state.showPeek(Peek::device(name));
     };
 }
 
 void wireBattery(NotchState& state, BatteryMonitor& battery) {
     battery.onPlugChange = [&state, &battery] {
         if (state.showPower())
-            state.showPeek(Peek::battery(battery.percent(), battery.pluggedIn()), batterySeconds);
+            state.showPeek(Peek::battery(battery.percent(), battery.pluggedIn()));
     };
     battery.onLow = [&state, &battery] {
         if (state.showPower())
-            state.showPeek(Peek::lowBattery(battery.percent()), lowBatterySeconds);
+            state.showPeek(Peek::lowBattery(battery.percent()));
     };
 }
 
@@ -38,9 +38,7 @@ QString downloadsNote(const QString& folder) {
 }
 
 void wireDownloads(NotchState& state, DownloadsWatcher& downloads, QObject* context) {
-    downloads.onNewFile = [&state](const QString& name) {
-        state.showPeek(Peek::download(name), downloadSeconds);
-    };
+    downloads.onNewFile = [&state](const QString& name) { state.showPeek(Peek::download(name)); };
     const auto follow = [&state, &downloads](bool on) {
         if (!on) {
             downloads.stop();

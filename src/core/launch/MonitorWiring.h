@@ -17,12 +17,6 @@ class VolumeMonitor;
 // event at once.
 namespace MonitorWiring {
 
-inline constexpr double volumeSeconds = 1.6;
-inline constexpr double deviceSeconds = 3;
-inline constexpr double batterySeconds = 3;
-inline constexpr double lowBatterySeconds = 5;
-inline constexpr double downloadSeconds = 4;
-
 // Volume and mute changes, and a new output device.
 void wireVolume(NotchState& state, VolumeMonitor& volume);
 // The charger coming or going, and a low charge.

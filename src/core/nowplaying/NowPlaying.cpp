@@ -38,15 +38,16 @@ double numberField(const QJsonObject& fields, const char* key) {
 
 } // namespace
 
-std::optional<BridgeCommandLine> NowPlaying::bridgeIn(const QString& resourcesDir) {
-    if (resourcesDir.isEmpty())
+std::optional<BridgeCommandLine> NowPlaying::bridgeIn(const QString& interpreter,
+                                                      const QString& resourcesDir) {
+    if (interpreter.isEmpty() || resourcesDir.isEmpty())
         return std::nullopt;
     const QDir folder(resourcesDir);
     const QString script = folder.absoluteFilePath(QStringLiteral("nowplaying.pl"));
     const QString library = folder.absoluteFilePath(QStringLiteral("libtobrinnp.so"));
     if (!QFileInfo::exists(script) || !QFileInfo::exists(library))
         return std::nullopt;
-    return BridgeCommandLine{QStringLiteral("/usr/bin/perl"), {script, library}};
+    return BridgeCommandLine{interpreter, {script, library}};
 }
 
 NowPlaying::NowPlaying(Clock& clock, Scheduler& scheduler, BridgeServices services, QObject* parent)

@@ -62,9 +62,10 @@ public:
 
     static constexpr double restartDelay = 2.0;
 
-    // The real bridge: perl running nowplaying.pl with libtobrinnp.so from the
-    // resources folder. Nothing when the folder or either file is missing.
-    static std::optional<BridgeCommandLine> bridgeIn(const QString& resourcesDir);
+    // The real bridge: the interpreter running nowplaying.pl with
+    // libtobrinnp.so from the resources folder. Nothing when the interpreter
+    // or the folder is not named, or either file is missing.
+    static std::optional<BridgeCommandLine> bridgeIn(const QString& interpreter, const QString& resourcesDir);
 
     NowPlaying(Clock& clock, Scheduler& scheduler, BridgeServices services = {}, QObject* parent = nullptr);
     ~NowPlaying() override;

@@ -155,7 +155,7 @@ void PointerController::checkCapsLock() {
     m_capsLock = on;
     NotchState& state = m_models.state;
     if (state.showCapsLock() && !m_models.keys.isLocked())
-        state.showPeek(Peek::capsLock(on), capsLockPeekSeconds);
+        state.showPeek(Peek::capsLock(on));
 }
 
 void PointerController::checkFullScreen() {

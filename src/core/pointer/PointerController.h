@@ -24,7 +24,6 @@ public:
     static constexpr double openDelay = 0.09;
     static constexpr double closeDelay = 0.28;
     static constexpr double pollInterval = 0.3;
-    static constexpr double capsLockPeekSeconds = 1.8;
 
     struct Inputs {
         PointerSource& pointer;

@@ -4,17 +4,9 @@
 
 #include <algorithm>
 
-#include <QMetaMethod>
-#include <QMetaProperty>
-
 NotchState::NotchState(SettingsStore& store, Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_defaults(store), m_scheduler(scheduler) {
-    QVariantMap defaults;
-    for (const Settings::Definition& setting : Settings::table) {
-        if (const QVariant value = setting.registeredDefault(); value.isValid())
-            defaults.insert(setting.keyName(), value);
-    }
-    m_defaults.registerDefaults(defaults);
+    m_defaults.registerDefaults(Settings::registeredDefaults());
     for (std::size_t i = 0; i < Settings::table.size(); ++i)
         m_settings[i] = read(Settings::table[i]);
 }
@@ -29,7 +21,7 @@ QVariant NotchState::read(const Settings::Definition& setting) const {
     return {};
 }
 
-void NotchState::store(std::size_t index, const QVariant& value) {
+bool NotchState::store(std::size_t index, const QVariant& value) {
     const Settings::Definition& setting = Settings::table[index];
     const bool differs = m_settings[index] != value;
     m_settings[index] = value;
@@ -42,9 +34,31 @@ void NotchState::store(std::size_t index, const QVariant& value) {
         m_defaults.setString(setting.keyName(), value.toString());
         break;
     }
-    if (differs)
-        emitChanged(setting, value);
+    return differs;
 }
+
+// The getters and setters of the table's flags and free texts; the choices
+// check their values by hand below.
+#define TOBRIN_SETTING_DEFINE_flag(key, Key)                                                                 \
+    bool NotchState::key() const {                                                                           \
+        return setting(Settings::flagNamed(#key));                                                           \
+    }                                                                                                        \
+    void NotchState::set##Key(bool value) {                                                                  \
+        if (store(Settings::flagNamed(#key), value))                                                         \
+            emit key##Changed(value);                                                                        \
+    }
+#define TOBRIN_SETTING_DEFINE_text(key, Key)                                                                 \
+    QString NotchState::key() const {                                                                        \
+        return setting(Settings::textNamed(#key));                                                           \
+    }                                                                                                        \
+    void NotchState::set##Key(const QString& value) {                                                        \
+        if (store(Settings::textNamed(#key), value))                                                         \
+            emit key##Changed(value);                                                                        \
+    }
+#define TOBRIN_SETTING_DEFINE_choice(key, Key)
+#define TOBRIN_SETTING_DEFINE(kind, key, Key, registeredDefault) TOBRIN_SETTING_DEFINE_##kind(key, Key)
+TOBRIN_SETTINGS(TOBRIN_SETTING_DEFINE)
+#undef TOBRIN_SETTING_DEFINE
 
 namespace {
 
@@ -60,26 +74,8 @@ QString NotchState::notchPlacement() const {
 }
 
 void NotchState::setNotchPlacement(const QString& placement) {
-    if (isNotchPlacement(placement))
-        store(Settings::textNamed("notchPlacement"), placement);
-}
-
-void NotchState::emitChanged(const Settings::Definition& setting, const QVariant& value) {
-    // The table names the property, so its change signal is found through the
-    // meta-object instead of a hand-kept list beside the table.
-    const QByteArray name(setting.property.data(), static_cast<qsizetype>(setting.property.size()));
-    const int index = staticMetaObject.indexOfProperty(name.constData());
-    if (index < 0)
-        return;
-    const QMetaMethod notify = staticMetaObject.property(index).notifySignal();
-    switch (setting.type) {
-    case Settings::Type::flag:
-        notify.invoke(this, Qt::DirectConnection, Q_ARG(bool, value.toBool()));
-        break;
-    case Settings::Type::text:
-        notify.invoke(this, Qt::DirectConnection, Q_ARG(QString, value.toString()));
-        break;
-    }
+    if (isNotchPlacement(placement) && store(Settings::textNamed("notchPlacement"), placement))
+        emit notchPlacementChanged(placement);
 }
 
 void NotchState::setTab(Tab tab) {

@@ -1,76 +1,128 @@
 #pragma once
 
+#include <tuple>
+#include <variant>
+
 #include <QString>
 
-// A short alert beside the closed notch. Two peeks are equal when they are the
-// same kind with equal payloads; the factories leave the unused payload fields
-// at their defaults so that plain member-wise equality says exactly that.
+// A short alert beside the closed notch. Each kind has a payload type of its
+// own, so code that handles peeks kind by kind (std::visit) names every kind
+// or does not build. Two peeks are equal when they are the same kind with
+// equal payloads.
 struct Peek {
-    enum class Kind {
-        volume,
-        battery,
-        lowBattery,
-        capsLock,
-        device,
-        meeting,
-        focus,
-        download,
-        updated,
-        track,
-        timerDone,
-        keysBack,
-        // A short message of the user's own, from a shortcut or a script.
-        message,
+    struct Volume {
+        float level = 0;
+        bool muted = false;
+        friend bool operator==(const Volume&, const Volume&) = default;
+    };
+    struct Battery {
+        int percent = 0;
+        bool pluggedIn = false;
+        friend bool operator==(const Battery&, const Battery&) = default;
+    };
+    struct LowBattery {
+        int percent = 0;
+        friend bool operator==(const LowBattery&, const LowBattery&) = default;
+    };
+    struct CapsLock {
+        bool on = false;
+        friend bool operator==(const CapsLock&, const CapsLock&) = default;
+    };
+    struct Device {
+        QString name;
+        friend bool operator==(const Device&, const Device&) = default;
+    };
+    struct Meeting {
+        QString title;
+        // When it starts, as the row says it ("In 5 min", "Now").
+        QString text;
+        friend bool operator==(const Meeting&, const Meeting&) = default;
+    };
+    struct Focus {
+        bool breakBegins = false;
+        friend bool operator==(const Focus&, const Focus&) = default;
+    };
+    struct Download {
+        QString fileName;
+        friend bool operator==(const Download&, const Download&) = default;
+    };
+    struct Updated {
+        QString version;
+        friend bool operator==(const Updated&, const Updated&) = default;
+    };
+    struct Track {
+        friend bool operator==(const Track&, const Track&) = default;
+    };
+    struct TimerDone {
+        friend bool operator==(const TimerDone&, const TimerDone&) = default;
+    };
+    struct KeysBack {
+        friend bool operator==(const KeysBack&, const KeysBack&) = default;
+    };
+    // A short message of the user's own, from a shortcut or a script.
+    struct Message {
+        QString text;
+        QString symbol;
+        friend bool operator==(const Message&, const Message&) = default;
     };
 
-    Kind kind = Kind::track;
-    float level = 0;   // volume
-    bool flag = false; // volume: muted; battery: plugged in; capsLock: on; focus: a break begins
-    int percent = 0;   // battery, lowBattery
-    QString text;      // device name, meeting title, download file name, updated version, message
-    QString detail;    // meeting text, message symbol name
+    using Payload = std::variant<Volume, Battery, LowBattery, CapsLock, Device, Meeting, Focus, Download,
+                                 Updated, Track, TimerDone, KeysBack, Message>;
+    Payload payload;
 
-    static Peek volume(float level, bool muted) { return {Kind::volume, level, muted, 0, {}, {}}; }
-    static Peek battery(int percent, bool pluggedIn) {
-        return {Kind::battery, 0, pluggedIn, percent, {}, {}};
-    }
-    static Peek lowBattery(int percent) { return {Kind::lowBattery, 0, false, percent, {}, {}}; }
-    static Peek capsLock(bool on) { return {Kind::capsLock, 0, on, 0, {}, {}}; }
-    static Peek device(const QString& name) { return {Kind::device, 0, false, 0, name, {}}; }
-    static Peek meeting(const QString& title, const QString& text) {
-        return {Kind::meeting, 0, false, 0, title, text};
-    }
-    static Peek focus(bool breakBegins) { return {Kind::focus, 0, breakBegins, 0, {}, {}}; }
-    static Peek download(const QString& fileName) { return {Kind::download, 0, false, 0, fileName, {}}; }
-    static Peek updated(const QString& version) { return {Kind::updated, 0, false, 0, version, {}}; }
-    static Peek track() { return {Kind::track, 0, false, 0, {}, {}}; }
-    static Peek timerDone() { return {Kind::timerDone, 0, false, 0, {}, {}}; }
-    static Peek keysBack() { return {Kind::keysBack, 0, false, 0, {}, {}}; }
-    static Peek message(const QString& text, const QString& symbol) {
-        return {Kind::message, 0, false, 0, text, symbol};
-    }
+    static Peek volume(float level, bool muted) { return {Volume{level, muted}}; }
+    static Peek battery(int percent, bool pluggedIn) { return {Battery{percent, pluggedIn}}; }
+    static Peek lowBattery(int percent) { return {LowBattery{percent}}; }
+    static Peek capsLock(bool on) { return {CapsLock{on}}; }
+    static Peek device(const QString& name) { return {Device{name}}; }
+    static Peek meeting(const QString& title, const QString& text) { return {Meeting{title, text}}; }
+    static Peek focus(bool breakBegins) { return {Focus{breakBegins}}; }
+    static Peek download(const QString& fileName) { return {Download{fileName}}; }
+    static Peek updated(const QString& version) { return {Updated{version}}; }
+    static Peek track() { return {Track{}}; }
+    static Peek timerDone() { return {TimerDone{}}; }
+    static Peek keysBack() { return {KeysBack{}}; }
+    static Peek message(const QString& text, const QString& symbol) { return {Message{text, symbol}}; }
 
-    // Side peeks sit on both sides of the notch at its own height.
-    bool isSide() const {
-        return kind == Kind::volume || kind == Kind::battery || kind == Kind::lowBattery ||
-               kind == Kind::capsLock;
+    template <typename Kind> bool is() const { return std::holds_alternative<Kind>(payload); }
+
+    // Side peeks sit on both sides of the notch at its own height; row peeks
+    // add a line of text under it.
+    enum class Place { side, row };
+    // Whether a peek still shows while the notch is quiet.
+    enum class WhenQuiet { dropped, shown };
+    struct Rules {
+        // How long it shows, unless whoever raises it names a length.
+        double seconds = 0;
+        Place place = Place::row;
+        WhenQuiet whenQuiet = WhenQuiet::dropped;
+    };
+    template <typename Kind> struct Row : Rules {};
+    // One row per kind; a kind without its row does not build.
+    static constexpr std::tuple table{
+        Row<Volume>{{1.6, Place::side, WhenQuiet::dropped}},
+        Row<Battery>{{3, Place::side, WhenQuiet::dropped}},
+        Row<LowBattery>{{5, Place::side, WhenQuiet::shown}},
+        Row<CapsLock>{{1.8, Place::side, WhenQuiet::dropped}},
+        Row<Device>{{3, Place::row, WhenQuiet::dropped}},
+        Row<Meeting>{{8, Place::row, WhenQuiet::shown}},
+        Row<Focus>{{6, Place::row, WhenQuiet::shown}},
+        Row<Download>{{4, Place::row, WhenQuiet::dropped}},
+        Row<Updated>{{5, Place::row, WhenQuiet::shown}},
+        Row<Track>{{3, Place::row, WhenQuiet::dropped}},
+        Row<TimerDone>{{6, Place::row, WhenQuiet::shown}},
+        Row<KeysBack>{{2.5, Place::row, WhenQuiet::shown}},
+        Row<Message>{{3, Place::row, WhenQuiet::dropped}},
+    };
+
+    Rules rules() const {
+        return std::visit(
+            [](const auto& kind) -> Rules { return std::get<Row<std::decay_t<decltype(kind)>>>(table); },
+            payload);
     }
-    // Row peeks add a line of text under the notch.
-    bool isRow() const { return !isSide(); }
-    // These still show while the notch is quiet.
-    bool isQuietExempt() const {
-        switch (kind) {
-        case Kind::lowBattery:
-        case Kind::meeting:
-        case Kind::focus:
-        case Kind::updated:
-        case Kind::timerDone:
-        case Kind::keysBack:
-            return true;
-        default:
-            return false;
-        }
-    }
+    bool isSide() const { return rules().place == Place::side; }
+    bool isRow() const { return rules().place == Place::row; }
+    bool isQuietExempt() const { return rules().whenQuiet == WhenQuiet::shown; }
 
     friend bool operator==(const Peek&, const Peek&) = default;
 };
@@ -84,3 +136,7 @@ struct Live {
 
     friend bool operator==(const Live&, const Live&) = default;
 };
+
+// Calls the overload for the value's type: for a visit that must name each kind.
+template <typename... Overloads> struct Overloaded : Overloads... { using Overloads::operator()...; };
+template <typename... Overloads> Overloaded(Overloads...) -> Overloaded<Overloads...>;

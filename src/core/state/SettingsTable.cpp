@@ -14,4 +14,13 @@ QVariant Definition::registeredDefault() const {
     return {};
 }
 
+QVariantMap registeredDefaults() {
+    QVariantMap defaults;
+    for (const Definition& setting : table) {
+        if (const QVariant value = setting.registeredDefault(); value.isValid())
+            defaults.insert(setting.keyName(), value);
+    }
+    return defaults;
+}
+
 } // namespace Settings

@@ -8,13 +8,53 @@
 #include <QString>
 #include <QVariant>
 
-// Every value Tobrin keeps in the user's settings file. Each entry drives the
-// NotchState property of the same name (unless it names another), which reads
-// its value at start and writes it back on every set; the settings view lists
-// the same entries.
+// Every value Tobrin keeps in the user's settings file, one line each, in the
+// order the defaults are registered: the kind (a flag, a free text, or a text
+// with a fixed set of values whose getter and setter NotchState writes by
+// hand), the key, the key with a capital for the setter's name, and the
+// registered default. Each line becomes an entry of Settings::table and a
+// NotchState property of the key's name, with its change signal, getter and
+// setter, read at start and written back on every set; so adding a setting is
+// one line here plus its use.
 //
-// Adding a setting is one line in `table`, plus the property on NotchState:
-// its Q_PROPERTY, its change signal and a getter and setter that name the key.
+// notchPlacement: "belowPanel" hangs the notch from the lower edge of a top
+// panel, "topEdge" from the screen's top edge over the panel's centre; a
+// stored value that names neither reads as the default, and setting one is
+// ignored.
+// calendarAccess: the user agreed to show their calendar ("Show my calendar").
+// calendarPaths: calendar files and folders the user added, one path per line.
+#define TOBRIN_SETTINGS(X)                                                                                   \
+    X(flag, hoverOpens, HoverOpens, true)                                                                    \
+    X(flag, haptics, Haptics, true)                                                                          \
+    X(flag, rememberTab, RememberTab, false)                                                                 \
+    X(flag, showMenuIcon, ShowMenuIcon, true)                                                                \
+    X(flag, showMusic, ShowMusic, true)                                                                      \
+    X(flag, lyricsOn, LyricsOn, false)                                                                       \
+    X(flag, lyricsBelow, LyricsBelow, false)                                                                 \
+    X(flag, artColor, ArtColor, true)                                                                        \
+    X(flag, showVolume, ShowVolume, true)                                                                    \
+    X(flag, showPower, ShowPower, true)                                                                      \
+    X(flag, showDevices, ShowDevices, true)                                                                  \
+    X(flag, showCapsLock, ShowCapsLock, true)                                                                \
+    X(flag, timerSound, TimerSound, true)                                                                    \
+    X(text, accentName, AccentName, u"Amber")                                                                \
+    X(flag, lockScreenMusic, LockScreenMusic, true)                                                          \
+    X(flag, meetingAlerts, MeetingAlerts, true)                                                              \
+    X(flag, downloadAlerts, DownloadAlerts, false)                                                           \
+    X(flag, quietFullScreen, QuietFullScreen, true)                                                          \
+    X(text, notes, Notes, std::nullopt)                                                                      \
+    X(choice, notchPlacement, NotchPlacement, u"belowPanel")                                                 \
+    X(flag, calendarAccess, CalendarAccess, false)                                                           \
+    X(text, calendarPaths, CalendarPaths, std::nullopt)
+
+// Settings the updater keeps itself: lines of the same table, for their keys
+// and defaults, without a NotchState property.
+//
+// lastRunVersion: the version that ran last, to tell a launch after an update.
+#define TOBRIN_UPDATER_SETTINGS(X)                                                                           \
+    X(flag, autoUpdate, AutoUpdate, true)                                                                    \
+    X(text, lastRunVersion, LastRunVersion, std::nullopt)
+
 namespace Settings {
 
 enum class Type { flag, text };
@@ -27,6 +67,7 @@ struct Definition {
     bool flagDefault = false;
     // A text without a registered default reads as the empty text.
     std::optional<std::u16string_view> textDefault;
+    // The NotchState property the setting drives; empty when another model keeps it.
     std::string_view property;
 
     QString keyName() const { return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())); }
@@ -34,29 +75,27 @@ struct Definition {
     QVariant registeredDefault() const;
 };
 
-constexpr Definition flag(std::string_view key, bool registeredDefault, std::string_view property = {}) {
-    return {key, Type::flag, registeredDefault, std::nullopt, property.empty() ? key : property};
+constexpr Definition flag(std::string_view key, bool registeredDefault, std::string_view property) {
+    return {key, Type::flag, registeredDefault, std::nullopt, property};
 }
 
 constexpr Definition text(std::string_view key, std::optional<std::u16string_view> registeredDefault,
-                          std::string_view property = {}) {
-    return {key, Type::text, false, registeredDefault, property.empty() ? key : property};
+                          std::string_view property) {
+    return {key, Type::text, false, registeredDefault, property};
 }
 
-// In the order the defaults are registered.
-inline constexpr std::array table{
-    flag("hoverOpens", true),      flag("haptics", true),
-    flag("rememberTab", false),    flag("showMenuIcon", true),
-    flag("showMusic", true),       flag("lyricsOn", false),
-    flag("lyricsBelow", false),    flag("artColor", true),
-    flag("showVolume", true),      flag("showPower", true),
-    flag("showDevices", true),     flag("showCapsLock", true),
-    flag("timerSound", true),      text("accentName", u"Amber"),
-    flag("lockScreenMusic", true), flag("meetingAlerts", true),
-    flag("downloadAlerts", false), flag("quietFullScreen", true),
-    text("notes", std::nullopt),   text("notchPlacement", u"belowPanel"),
-    flag("calendarAccess", false), text("calendarPaths", std::nullopt),
-};
+constexpr Definition choice(std::string_view key, std::optional<std::u16string_view> registeredDefault,
+                            std::string_view property) {
+    return text(key, registeredDefault, property);
+}
+
+#define TOBRIN_SETTING_DEFINITION(kind, key, Key, registeredDefault) kind(#key, registeredDefault, #key),
+#define TOBRIN_UNBOUND_SETTING_DEFINITION(kind, key, Key, registeredDefault)                                 \
+    kind(#key, registeredDefault, {}),
+inline constexpr std::array table{TOBRIN_SETTINGS(TOBRIN_SETTING_DEFINITION)
+                                      TOBRIN_UPDATER_SETTINGS(TOBRIN_UNBOUND_SETTING_DEFINITION)};
+#undef TOBRIN_SETTING_DEFINITION
+#undef TOBRIN_UNBOUND_SETTING_DEFINITION
 
 // A setting picked by key at compile time, so a mistyped key or a key of the
 // other type does not build.
@@ -82,5 +121,16 @@ consteval Flag flagNamed(std::string_view key) {
 consteval Text textNamed(std::string_view key) {
     return {indexOf(key, Type::text)};
 }
+
+// The key a setting is stored under.
+inline QString keyOf(Flag flag) {
+    return table[flag.index].keyName();
+}
+inline QString keyOf(Text text) {
+    return table[text.index].keyName();
+}
+
+// Every registered default of the table, keyed by setting.
+QVariantMap registeredDefaults();
 
 } // namespace Settings

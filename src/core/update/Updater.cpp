@@ -1,5 +1,6 @@
 #include "Updater.h"
 
+#include "core/state/SettingsTable.h"
 #include "core/update/Feed.h"
 #include "platform/BackgroundTasks.h"
 #include "platform/UpdateFiles.h"
@@ -7,9 +8,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-const QString autoUpdateKey = QStringLiteral("autoUpdate");
-const QString lastRunVersionKey = QStringLiteral("lastRunVersion");
 
 QString couldNotInstall(const QString& version) {
     if (version.isEmpty())
@@ -23,8 +21,8 @@ Updater::Updater(Config config, Services services, SettingsStore& settings, Sche
                  QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_services(services), m_defaults(settings),
       m_scheduler(scheduler), m_self(std::make_shared<Updater*>(this)) {
-    m_defaults.registerDefaults({{autoUpdateKey, true}});
-    m_automatic = m_defaults.boolValue(autoUpdateKey);
+    m_defaults.registerDefaults(Settings::registeredDefaults());
+    m_automatic = m_defaults.boolValue(Settings::keyOf(Settings::flagNamed("autoUpdate")));
 }
 
 Updater::~Updater() {
@@ -43,7 +41,7 @@ void Updater::setAutomatic(bool automatic) {
     if (automatic == m_automatic)
         return;
     m_automatic = automatic;
-    m_defaults.setBool(autoUpdateKey, automatic);
+    m_defaults.setBool(Settings::keyOf(Settings::flagNamed("autoUpdate")), automatic);
     emit automaticChanged();
 }
 
@@ -161,9 +159,10 @@ void Updater::install() {
 }
 
 std::optional<QString> Updater::justUpdatedFrom() {
-    const std::optional<QString> previous = m_defaults.stringValue(lastRunVersionKey);
+    const QString key = Settings::keyOf(Settings::textNamed("lastRunVersion"));
+    const std::optional<QString> previous = m_defaults.stringValue(key);
     const QString running = m_config.fetch.versionText;
-    m_defaults.setString(lastRunVersionKey, running);
+    m_defaults.setString(key, running);
     if (previous && *previous != running)
         return previous;
     return std::nullopt;

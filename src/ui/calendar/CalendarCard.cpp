@@ -1,6 +1,7 @@
 #include "CalendarCard.h"
 
 #include "core/calendar/CalendarModel.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "ui/calendar/CalendarCardViews.h"
 #include "ui/widgets/Fonts.h"
@@ -26,8 +27,9 @@ QDateTime localNow(const Clock& clock) {
 
 } // namespace
 
-CalendarCard::CalendarCard(CalendarModel& calendar, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_calendar(calendar), m_clock(clock), m_accent(Theme::amber()),
+CalendarCard::CalendarCard(CalendarModel& calendar, const NotchState& state, const Clock& clock,
+                           QWidget* parent)
+    : QWidget(parent), m_calendar(calendar), m_clock(clock),
       m_button(new PillButton(CalendarCardViews::accessButton, true, this)) {
     m_minute.setSingleShot(true);
     m_minute.setTimerType(Qt::PreciseTimer);
@@ -35,6 +37,9 @@ CalendarCard::CalendarCard(CalendarModel& calendar, const Clock& clock, QWidget*
     connect(m_button, &QAbstractButton::clicked, &m_calendar, &CalendarModel::requestAccess);
     connect(&m_calendar, &CalendarModel::authorizedChanged, this, &CalendarCard::sync);
     connect(&m_calendar, &CalendarModel::eventsChanged, this, &CalendarCard::sync);
+    // The accent follows the user's choice while the view lives.
+    setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
     sync();
 }
 

@@ -6,6 +6,7 @@
 
 class CalendarModel;
 class Clock;
+class NotchState;
 class PillButton;
 
 // The calendar half of the home tab: today's date and the time, refreshed at
@@ -15,9 +16,9 @@ class CalendarCard final : public QWidget {
     Q_OBJECT
 
 public:
-    CalendarCard(CalendarModel& calendar, const Clock& clock, QWidget* parent = nullptr);
+    CalendarCard(CalendarModel& calendar, const NotchState& state, const Clock& clock,
+                 QWidget* parent = nullptr);
 
-    void setAccent(const QColor& accent);
     PillButton* accessButton() const { return m_button; }
 
     QSize sizeHint() const override { return {300, 170}; }
@@ -29,6 +30,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     void sync();
     void tick();
     double headerHeight() const;

@@ -1,9 +1,12 @@
 #include "CleanTab.h"
 
+#include "core/Models.h"
 #include "core/keylock/KeyboardLock.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
+#include "ui/open/OpenCard.h"
 #include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
@@ -28,11 +31,14 @@ QSizeF pillSize(const QString& label) {
 
 } // namespace
 
-CleanTab::CleanTab(KeyboardLock& lock, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_lock(lock), m_clock(clock), m_accent(Theme::amber()) {
+CleanTab::CleanTab(KeyboardLock& lock, const NotchState& state, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_lock(lock), m_clock(clock) {
     m_redraw.setInterval(250);
     connect(&m_redraw, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&m_lock, &KeyboardLock::changed, this, qOverload<>(&QWidget::update));
+    // The accent follows the user's choice while the view lives.
+    setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
 }
 
 void CleanTab::setAccent(const QColor& accent) {
@@ -181,4 +187,8 @@ void CleanTab::showEvent(QShowEvent*) {
 
 void CleanTab::hideEvent(QHideEvent*) {
     m_redraw.stop();
+}
+
+QWidget* makeCleanTab(const CardParts& parts) {
+    return new CleanTab(parts.models.keys, parts.models.state, parts.clock);
 }

@@ -10,6 +10,7 @@
 
 class Clock;
 class KeyboardLock;
+class NotchState;
 
 // The clean tab of the open notch: starts a keyboard lock of a chosen length
 // and mirrors its countdown while it runs.
@@ -17,9 +18,7 @@ class CleanTab final : public QWidget {
     Q_OBJECT
 
 public:
-    CleanTab(KeyboardLock& lock, const Clock& clock, QWidget* parent = nullptr);
-
-    void setAccent(const QColor& accent);
+    CleanTab(KeyboardLock& lock, const NotchState& state, const Clock& clock, QWidget* parent = nullptr);
 
     // One rectangle per button in the current form: the choices while
     // unlocked, "Unlock now" while locked.
@@ -37,6 +36,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     struct Block {
         QRectF rect;
         QString text;

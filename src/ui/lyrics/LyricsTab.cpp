@@ -1,5 +1,6 @@
 #include "LyricsTab.h"
 
+#include "core/Models.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "core/state/NotchState.h"
@@ -9,6 +10,7 @@
 #include "ui/lyrics/SyncedLyrics.h"
 #include "ui/music/MediaControls.h"
 #include "ui/music/MusicText.h"
+#include "ui/open/OpenCard.h"
 #include "ui/widgets/ArtView.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Fonts.h"
@@ -168,4 +170,9 @@ void LyricsTab::sync() {
     m_retry->setVisible(now == LyricsViews::Pane::unreachable);
     m_messageButtons->setVisible(now == LyricsViews::Pane::off || now == LyricsViews::Pane::unreachable);
     panes->setCurrentWidget(m_message);
+}
+
+QWidget* makeLyricsTab(const CardParts& parts) {
+    Models& models = parts.models;
+    return new LyricsTab(models.music, models.lyrics, models.state, parts.clock);
 }

@@ -1,7 +1,10 @@
 #include "MirrorTab.h"
 
+#include "core/Models.h"
 #include "core/mirror/MirrorModel.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
+#include "ui/open/OpenCard.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 #include "ui/widgets/Symbols.h"
@@ -41,11 +44,13 @@ QRectF MirrorTab::fillSource(QSizeF image, QSizeF area) {
             shown.height()};
 }
 
-MirrorTab::MirrorTab(MirrorModel& mirror, QWidget* parent)
+MirrorTab::MirrorTab(MirrorModel& mirror, const NotchState& state, QWidget* parent)
     : QWidget(parent), m_mirror(mirror),
       m_turnOn(new PillButton(QStringLiteral("Turn on mirror"), true, this)),
       m_turnOff(new PillButton(QStringLiteral("Turn off"), false, this)) {
-    setAccent(Theme::amber());
+    // The accent follows the user's choice while the view lives.
+    setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
     connect(m_turnOn, &QAbstractButton::clicked, &m_mirror, &MirrorModel::turnOn);
     connect(m_turnOff, &QAbstractButton::clicked, &m_mirror, &MirrorModel::turnOff);
     connect(&m_mirror, &MirrorModel::runningChanged, this, &MirrorTab::sync);
@@ -150,4 +155,8 @@ void MirrorTab::paintPreview(QPainter& painter) const {
     painter.translate(area.left() + area.right(), 0);
     painter.scale(-1, 1);
     painter.drawImage(area, frame, fillSource(frame.size(), area.size()));
+}
+
+QWidget* makeMirrorTab(const CardParts& parts) {
+    return new MirrorTab(parts.models.mirror, parts.models.state);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class MirrorModel;
+class NotchState;
 class PillButton;
 
 // The mirror tab of the open card: the camera's picture, mirrored like a
@@ -26,9 +27,8 @@ public:
     // never letterboxed.
     static QRectF fillSource(QSizeF image, QSizeF area);
 
-    explicit MirrorTab(MirrorModel& mirror, QWidget* parent = nullptr);
+    MirrorTab(MirrorModel& mirror, const NotchState& state, QWidget* parent = nullptr);
 
-    void setAccent(const QColor& accent);
     PillButton* turnOnButton() const { return m_turnOn; }
     PillButton* turnOffButton() const { return m_turnOff; }
 
@@ -41,6 +41,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     void sync();
     void place();
     // The symbol, message and button of the off state, centred as one stack.

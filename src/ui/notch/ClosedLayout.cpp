@@ -36,12 +36,12 @@ QString focusSymbol(bool breakTime) {
 }
 
 bool showsMusic(const ClosedFacts& facts) {
-    return (facts.live.music && facts.showMusic) || (facts.peek && facts.peek->kind == Peek::Kind::track);
+    return (facts.live.music && facts.showMusic) || (facts.peek && facts.peek->is<Peek::Track>());
 }
 
 // A peek other than `track` decides the slots by itself.
 const Peek* decidingPeek(const ClosedFacts& facts) {
-    if (!facts.peek || facts.peek->kind == Peek::Kind::track)
+    if (!facts.peek || facts.peek->is<Peek::Track>())
         return nullptr;
     return &*facts.peek;
 }
@@ -66,40 +66,121 @@ QString volumeSymbol(float level, bool muted) {
     return QStringLiteral("speaker.wave.3.fill");
 }
 
+namespace {
+
+// The left slot while a peek other than `track` decides it.
+Slot leftSlotOf(const Peek& peek, const QColor& accent) {
+    return std::visit(
+        Overloaded{
+            [](const Peek::Volume& volume) {
+                return symbol(volumeSymbol(volume.level, volume.muted), Qt::white);
+            },
+            [](const Peek::Battery& battery) {
+                return battery.pluggedIn ? symbol(QStringLiteral("bolt.fill"), Theme::green())
+                                         : symbol(QStringLiteral("battery.50percent"), Qt::white);
+            },
+            [](const Peek::LowBattery&) { return symbol(QStringLiteral("battery.25percent"), Theme::red()); },
+            [&accent](const Peek::CapsLock& caps) {
+                return caps.on ? symbol(QStringLiteral("capslock.fill"), accent)
+                               : symbol(QStringLiteral("capslock"), Qt::white);
+            },
+            [&accent](const Peek::Device& device) { return symbol(deviceIcon(device.name), accent); },
+            [&accent](const Peek::Meeting&) { return symbol(QStringLiteral("calendar"), accent); },
+            [&accent](const Peek::Focus& focus) { return symbol(focusSymbol(focus.breakBegins), accent); },
+            [&accent](const Peek::Download&) {
+                return symbol(QStringLiteral("arrow.down.circle.fill"), accent);
+            },
+            [&accent](const Peek::Updated&) { return symbol(QStringLiteral("sparkles"), accent); },
+            [](const Peek::Track&) { return Slot{}; },
+            [&accent](const Peek::TimerDone&) { return symbol(QStringLiteral("timer"), accent); },
+            [&accent](const Peek::KeysBack&) { return symbol(QStringLiteral("keyboard.fill"), accent); },
+            [&accent](const Peek::Message& message) { return symbol(message.symbol, accent); },
+        },
+        peek.payload);
+}
+
+// The right slot while a peek other than `track` decides it.
+Slot rightSlotOf(const Peek& peek, const QColor& accent) {
+    return std::visit(
+        Overloaded{
+            [](const Peek::Volume& volume) {
+                Slot slot;
+                slot.kind = SlotKind::miniBar;
+                slot.fraction = volume.muted ? 0.0 : static_cast<double>(volume.level);
+                slot.color = Qt::white;
+                return slot;
+            },
+            [](const Peek::Battery& battery) {
+                return label(QString::number(battery.percent) + QLatin1Char('%'),
+                             battery.pluggedIn ? Theme::green() : QColor(Qt::white));
+            },
+            [](const Peek::LowBattery& battery) {
+                return label(QString::number(battery.percent) + QLatin1Char('%'), Theme::red());
+            },
+            [&accent](const Peek::CapsLock& caps) {
+                return caps.on ? label(QStringLiteral("ON"), accent)
+                               : label(QStringLiteral("OFF"), Theme::dim());
+            },
+            [&accent](const Peek::Device&) { return symbol(QStringLiteral("checkmark"), accent); },
+            [&accent](const Peek::Meeting&) { return symbol(QStringLiteral("bell.fill"), accent); },
+            [&accent](const Peek::Focus&) { return countdown(Countdown::timer, accent); },
+            [&accent](const Peek::Download&) { return symbol(QStringLiteral("checkmark"), accent); },
+            [&accent](const Peek::Updated&) { return symbol(QStringLiteral("checkmark"), accent); },
+            [](const Peek::Track&) { return Slot{}; },
+            [&accent](const Peek::TimerDone&) { return symbol(QStringLiteral("bell.fill"), accent); },
+            [&accent](const Peek::KeysBack&) { return symbol(QStringLiteral("lock.open.fill"), accent); },
+            [](const Peek::Message&) { return Slot{}; },
+        },
+        peek.payload);
+}
+
+// The two texts of a row peek; a side peek has none.
+void fillPeekRow(Row& row, const Peek& peek, const ClosedFacts& facts) {
+    const QColor dim = Theme::dim();
+    std::visit(Overloaded{
+                   [](const Peek::Volume&) {},
+                   [](const Peek::Battery&) {},
+                   [](const Peek::LowBattery&) {},
+                   [](const Peek::CapsLock&) {},
+                   [&](const Peek::Device& device) {
+                       row.first = plain(QStringLiteral("Sound is now on"), dim);
+                       row.second = strong(device.name);
+                   },
+                   [&](const Peek::Meeting& meeting) {
+                       row.first = plain(meeting.text, dim);
+                       row.second = strong(meeting.title);
+                   },
+                   [&](const Peek::Focus& focus) {
+                       row.first = strong(focus.breakBegins ? QStringLiteral("Break time")
+                                                            : QStringLiteral("Back to work"));
+                       row.second = plain(facts.focusLabel, dim);
+                   },
+                   [&](const Peek::Download& download) {
+                       row.first = plain(QStringLiteral("Downloaded"), dim);
+                       row.second = strong(download.fileName);
+                       row.second->elideMiddle = true;
+                   },
+                   [&](const Peek::Updated& updated) {
+                       row.first = plain(QStringLiteral("Tobrin updated to"), dim);
+                       row.second = strong(updated.version);
+                   },
+                   [&](const Peek::Track&) {
+                       row.first = strong(facts.title);
+                       row.second = plain(facts.artist, dim);
+                   },
+                   [&](const Peek::TimerDone&) { row.first = strong(QStringLiteral("Timer finished")); },
+                   [&](const Peek::KeysBack&) { row.first = strong(QStringLiteral("Keyboard unlocked")); },
+                   [&](const Peek::Message& message) { row.first = strong(message.text); },
+               },
+               peek.payload);
+}
+
+} // namespace
+
 Slot leftSlot(const ClosedFacts& facts) {
     const QColor& accent = facts.accent;
-    if (const Peek* peek = decidingPeek(facts)) {
-        switch (peek->kind) {
-        case Peek::Kind::volume:
-            return symbol(volumeSymbol(peek->level, peek->flag), Qt::white);
-        case Peek::Kind::battery:
-            return peek->flag ? symbol(QStringLiteral("bolt.fill"), Theme::green())
-                              : symbol(QStringLiteral("battery.50percent"), Qt::white);
-        case Peek::Kind::lowBattery:
-            return symbol(QStringLiteral("battery.25percent"), Theme::red());
-        case Peek::Kind::capsLock:
-            return peek->flag ? symbol(QStringLiteral("capslock.fill"), accent)
-                              : symbol(QStringLiteral("capslock"), Qt::white);
-        case Peek::Kind::device:
-            return symbol(deviceIcon(peek->text), accent);
-        case Peek::Kind::meeting:
-            return symbol(QStringLiteral("calendar"), accent);
-        case Peek::Kind::focus:
-            return symbol(focusSymbol(peek->flag), accent);
-        case Peek::Kind::download:
-            return symbol(QStringLiteral("arrow.down.circle.fill"), accent);
-        case Peek::Kind::updated:
-            return symbol(QStringLiteral("sparkles"), accent);
-        case Peek::Kind::timerDone:
-            return symbol(QStringLiteral("timer"), accent);
-        case Peek::Kind::keysBack:
-            return symbol(QStringLiteral("keyboard.fill"), accent);
-        case Peek::Kind::message:
-            return symbol(peek->detail, accent);
-        case Peek::Kind::track:
-            break;
-        }
-    }
+    if (const Peek* peek = decidingPeek(facts))
+        return leftSlotOf(*peek, accent);
     if (facts.live.locked && !facts.peek)
         return symbol(QStringLiteral("lock.fill"), accent);
     if (showsMusic(facts)) {
@@ -117,40 +198,8 @@ Slot leftSlot(const ClosedFacts& facts) {
 
 Slot rightSlot(const ClosedFacts& facts) {
     const QColor& accent = facts.accent;
-    if (const Peek* peek = decidingPeek(facts)) {
-        switch (peek->kind) {
-        case Peek::Kind::volume: {
-            Slot slot;
-            slot.kind = SlotKind::miniBar;
-            slot.fraction = peek->flag ? 0.0 : static_cast<double>(peek->level);
-            slot.color = Qt::white;
-            return slot;
-        }
-        case Peek::Kind::battery:
-            return label(QString::number(peek->percent) + QLatin1Char('%'),
-                         peek->flag ? Theme::green() : QColor(Qt::white));
-        case Peek::Kind::lowBattery:
-            return label(QString::number(peek->percent) + QLatin1Char('%'), Theme::red());
-        case Peek::Kind::capsLock:
-            return peek->flag ? label(QStringLiteral("ON"), accent)
-                              : label(QStringLiteral("OFF"), Theme::dim());
-        case Peek::Kind::device:
-        case Peek::Kind::download:
-        case Peek::Kind::updated:
-            return symbol(QStringLiteral("checkmark"), accent);
-        case Peek::Kind::meeting:
-        case Peek::Kind::timerDone:
-            return symbol(QStringLiteral("bell.fill"), accent);
-        case Peek::Kind::focus:
-            return countdown(Countdown::timer, accent);
-        case Peek::Kind::keysBack:
-            return symbol(QStringLiteral("lock.open.fill"), accent);
-        case Peek::Kind::message:
-            return {};
-        case Peek::Kind::track:
-            break;
-        }
-    }
+    if (const Peek* peek = decidingPeek(facts))
+        return rightSlotOf(*peek, accent);
     if (facts.live.locked && !facts.peek)
         return countdown(Countdown::keys, accent);
     if (facts.live.timer && !facts.peek)
@@ -175,45 +224,7 @@ Row rowBelow(const ClosedFacts& facts) {
     if (peek.isSide())
         return row;
     row.kind = RowKind::peek;
-    const QColor dim = Theme::dim();
-    switch (peek.kind) {
-    case Peek::Kind::device:
-        row.first = plain(QStringLiteral("Sound is now on"), dim);
-        row.second = strong(peek.text);
-        break;
-    case Peek::Kind::meeting:
-        row.first = plain(peek.detail, dim);
-        row.second = strong(peek.text);
-        break;
-    case Peek::Kind::focus:
-        row.first = strong(peek.flag ? QStringLiteral("Break time") : QStringLiteral("Back to work"));
-        row.second = plain(facts.focusLabel, dim);
-        break;
-    case Peek::Kind::download:
-        row.first = plain(QStringLiteral("Downloaded"), dim);
-        row.second = strong(peek.text);
-        row.second->elideMiddle = true;
-        break;
-    case Peek::Kind::updated:
-        row.first = plain(QStringLiteral("Tobrin updated to"), dim);
-        row.second = strong(peek.text);
-        break;
-    case Peek::Kind::track:
-        row.first = strong(facts.title);
-        row.second = plain(facts.artist, dim);
-        break;
-    case Peek::Kind::timerDone:
-        row.first = strong(QStringLiteral("Timer finished"));
-        break;
-    case Peek::Kind::keysBack:
-        row.first = strong(QStringLiteral("Keyboard unlocked"));
-        break;
-    case Peek::Kind::message:
-        row.first = strong(peek.text);
-        break;
-    default:
-        break;
-    }
+    fillPeekRow(row, peek, facts);
     return row;
 }
 

@@ -1,7 +1,9 @@
 #include "NotesTab.h"
 
+#include "core/Models.h"
 #include "core/state/NotchState.h"
 #include "core/state/Theme.h"
+#include "ui/open/OpenCard.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
 
@@ -103,7 +105,9 @@ NotesTab::NotesTab(NotchState& state, QWidget* parent)
         m_editor->undo();
         sync();
     });
+    // The accent follows the user's choice while the view lives.
     setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
     sync();
 }
 
@@ -171,4 +175,8 @@ void NotesTab::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Leaving the tab gives the keyboard back.
     m_editor->clearFocus();
+}
+
+QWidget* makeNotesTab(const CardParts& parts) {
+    return new NotesTab(parts.models.state);
 }

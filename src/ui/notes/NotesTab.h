@@ -26,8 +26,6 @@ public:
 
     explicit NotesTab(NotchState& state, QWidget* parent = nullptr);
 
-    void setAccent(const QColor& accent);
-
     QPlainTextEdit& editor() const { return *m_editor; }
     PillButton& copyButton() const { return *m_copy; }
     PillButton& clearButton() const { return *m_clear; }
@@ -43,6 +41,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     void sync();
     void clear();
     int copiedWidth() const;

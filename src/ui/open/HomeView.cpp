@@ -1,6 +1,10 @@
 #include "HomeView.h"
 
+#include "core/Models.h"
 #include "core/state/Theme.h"
+#include "ui/calendar/CalendarCard.h"
+#include "ui/music/MusicCard.h"
+#include "ui/open/OpenCard.h"
 
 #include <QPainter>
 
@@ -47,4 +51,11 @@ void HomeView::resizeEvent(QResizeEvent* event) {
 void HomeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(hairlineRect(), Theme::faint());
+}
+
+QWidget* makeHomeTab(const CardParts& parts) {
+    Models& models = parts.models;
+    auto* home = new HomeView(new MusicCard(models.music, models.lyrics, models.state, parts.clock));
+    home->setCalendarCard(new CalendarCard(models.calendar, models.state, parts.clock));
+    return home;
 }

@@ -1,35 +1,25 @@
 #include "OpenCard.h"
 
-#include "core/state/NotchState.h"
-#include "ui/keylock/CleanTab.h"
-#include "ui/lyrics/LyricsTab.h"
-#include "ui/music/MusicCard.h"
-#include "ui/notes/NotesTab.h"
+#include "core/Models.h"
 #include "ui/open/HomeView.h"
 #include "ui/open/OpenView.h"
-#include "ui/timer/TimerTab.h"
 
-OpenView* makeOpenCard(const CardModels& models, QWidget* parent) {
-    auto* card = new OpenView(models.state, models.timer, models.clock, parent);
-    card->setTabContent(Tab::home,
-                        new HomeView(new MusicCard(models.music, models.lyrics, models.state, models.clock)));
-    card->setTabContent(Tab::lyrics, new LyricsTab(models.music, models.lyrics, models.state, models.clock));
-    auto* timer = new TimerTab(models.timer, models.clock);
-    card->setTabContent(Tab::timer, timer);
-    auto* notes = new NotesTab(models.state);
-    card->setTabContent(Tab::notes, notes);
-    auto* clean = new CleanTab(models.keys, models.clock);
-    card->setTabContent(Tab::clean, clean);
+OpenView* makeOpenCard(const CardParts& parts, QWidget* parent) {
+    Models& models = parts.models;
+    auto* card = new OpenView(models.state, models.timer, parts.clock, parent);
+#define TOBRIN_TAB_CONTENT(name, symbol, help, factory) card->setTabContent(Tab::name, factory(parts));
+    TOBRIN_TABS(TOBRIN_TAB_CONTENT)
+#undef TOBRIN_TAB_CONTENT
 
-    NotchState& state = models.state;
-    const auto applyAccent = [&state, timer, notes, clean] {
-        const QColor accent = state.accent();
-        timer->setAccent(accent);
-        notes->setAccent(accent);
-        clean->setAccent(accent);
+    // The header's battery indicator reads the battery monitor; a machine without one shows none.
+    BatteryMonitor& battery = models.battery;
+    const auto followBattery = [card, &battery] {
+        card->setBattery({battery.hasBattery(), battery.percent(), battery.pluggedIn()});
     };
-    QObject::connect(&state, &NotchState::accentNameChanged, card, applyAccent);
-    applyAccent();
+    followBattery();
+    QObject::connect(&battery, &BatteryMonitor::percentChanged, card, followBattery);
+    QObject::connect(&battery, &BatteryMonitor::pluggedInChanged, card, followBattery);
+    QObject::connect(&battery, &BatteryMonitor::hasBatteryChanged, card, followBattery);
     return card;
 }
 

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "core/state/Tab.h"
+
+#include <QString>
+
 class Clock;
 class HomeView;
-class KeyboardLock;
-class Lyrics;
-class NotchState;
-class NowPlaying;
+class Models;
 class OpenView;
 class QWidget;
-class TimerModel;
+class StartAtLogin;
+class Updater;
 
-// The models the card's tabs read.
-struct CardModels {
-    NotchState& state;
-    NowPlaying& music;
-    Lyrics& lyrics;
-    TimerModel& timer;
-    KeyboardLock& keys;
+// What the card's tab views are made from: the models, the clock, and what
+// the settings tab shows besides.
+struct CardParts {
+    Models& models;
     const Clock& clock;
+    StartAtLogin& startAtLogin;
+    Updater& updater;
+    // The running version and the maker's site, for the About page.
+    QString version;
+    QString siteBase;
 };
 
-// Builds the open card with every tab this program has a view for: home
-// (music card; the calendar card goes in with HomeView::setCalendarCard),
-// lyrics, timer, notes and clean. The stats, mirror and settings slots are
-// filled with OpenView::setTabContent by whoever has those views.
-OpenView* makeOpenCard(const CardModels& models, QWidget* parent = nullptr);
+// Each tab's view, made from the parts it reads; defined beside the view.
+#define TOBRIN_TAB_FACTORY(name, symbol, help, factory) QWidget* factory(const CardParts& parts);
+TOBRIN_TABS(TOBRIN_TAB_FACTORY)
+#undef TOBRIN_TAB_FACTORY
+
+// Builds the open card with every tab's view, its header following the
+// timer and the battery.
+OpenView* makeOpenCard(const CardParts& parts, QWidget* parent = nullptr);
 
 // The home tab of a card made by makeOpenCard.
 HomeView* homeOf(const OpenView& card);

@@ -6,50 +6,6 @@
 
 namespace OpenLayout {
 
-QString tabSymbol(Tab tab) {
-    switch (tab) {
-    case Tab::home:
-        return QStringLiteral("house.fill");
-    case Tab::lyrics:
-        return QStringLiteral("quote.bubble.fill");
-    case Tab::timer:
-        return QStringLiteral("timer");
-    case Tab::notes:
-        return QStringLiteral("note.text");
-    case Tab::clean:
-        return QStringLiteral("keyboard.fill");
-    case Tab::stats:
-        return QStringLiteral("chart.bar.fill");
-    case Tab::mirror:
-        return QStringLiteral("camera.fill");
-    case Tab::settings:
-        return QStringLiteral("gearshape.fill");
-    }
-    return {};
-}
-
-QString tabHelp(Tab tab) {
-    switch (tab) {
-    case Tab::home:
-        return QStringLiteral("Music and calendar");
-    case Tab::lyrics:
-        return QStringLiteral("Lyrics");
-    case Tab::timer:
-        return QStringLiteral("Timer");
-    case Tab::notes:
-        return QStringLiteral("Notes");
-    case Tab::clean:
-        return QStringLiteral("Lock keyboard");
-    case Tab::stats:
-        return QStringLiteral("This computer");
-    case Tab::mirror:
-        return QStringLiteral("Mirror");
-    case Tab::settings:
-        return QStringLiteral("Settings");
-    }
-    return {};
-}
-
 TabButtonColors tabButtonColors(bool selected, const QColor& accent) {
     if (selected)
         return {Qt::black, accent};

@@ -22,10 +22,6 @@ inline constexpr double contentSide = 20;
 inline constexpr double contentTop = 8;
 inline constexpr double contentBottom = 16;
 
-// The symbol name and help text of a tab's button.
-QString tabSymbol(Tab tab);
-QString tabHelp(Tab tab);
-
 struct TabButtonColors {
     QColor symbol;
     QColor capsule;

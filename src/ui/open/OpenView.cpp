@@ -44,8 +44,8 @@ TabButton::TabButton(Tab tab, QWidget* parent) : QAbstractButton(parent), m_tab(
     setFixedSize(OpenLayout::tabButtonSize.toSize());
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(OpenLayout::tabHelp(tab));
-    setAccessibleName(OpenLayout::tabHelp(tab));
+    setToolTip(tabHelp(tab));
+    setAccessibleName(tabHelp(tab));
 }
 
 QSize TabButton::sizeHint() const {
@@ -68,7 +68,7 @@ void TabButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.capsule);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
-    Symbols::draw(painter, area, OpenLayout::tabSymbol(m_tab), 11, colors.symbol);
+    Symbols::draw(painter, area, tabSymbol(m_tab), 11, colors.symbol);
 }
 
 TimerIndicator::TimerIndicator(TimerModel& timer, const Clock& clock, QWidget* parent)

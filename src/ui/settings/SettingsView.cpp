@@ -1,9 +1,11 @@
 #include "SettingsView.h"
 
+#include "core/Models.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/state/NotchState.h"
 #include "core/update/MakerSite.h"
 #include "platform/StartAtLogin.h"
+#include "ui/open/OpenCard.h"
 #include "ui/update/UpdateRow.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
@@ -339,4 +341,9 @@ void SettingsView::showEvent(QShowEvent* event) {
     // The tray menu may have switched start at login while the tab was away.
     readStartAtLogin();
     m_startAtLogin->finishAnimation();
+}
+
+QWidget* makeSettingsTab(const CardParts& parts) {
+    return new SettingsView(parts.models.state,
+                            {parts.startAtLogin, parts.updater, parts.version, parts.siteBase});
 }

@@ -1,8 +1,11 @@
 #include "StatsTab.h"
 
+#include "core/Models.h"
 #include "core/monitors/BatteryMonitor.h"
 #include "core/monitors/SystemStats.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
+#include "ui/open/OpenCard.h"
 #include "ui/stats/Sparkline.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/MiniBar.h"
@@ -107,13 +110,16 @@ std::vector<StatsTile> statsTiles(const StatsFacts& facts) {
     return tiles;
 }
 
-StatsTab::StatsTab(SystemStats& stats, BatteryMonitor& battery, QWidget* parent)
-    : QWidget(parent), m_stats(stats), m_battery(battery), m_accent(Theme::amber()) {
+StatsTab::StatsTab(SystemStats& stats, BatteryMonitor& battery, const NotchState& state, QWidget* parent)
+    : QWidget(parent), m_stats(stats), m_battery(battery) {
     connect(&m_stats, &SystemStats::changed, this, qOverload<>(&QWidget::update));
     connect(&m_battery, &BatteryMonitor::percentChanged, this, qOverload<>(&QWidget::update));
     connect(&m_battery, &BatteryMonitor::chargingChanged, this, qOverload<>(&QWidget::update));
     connect(&m_battery, &BatteryMonitor::pluggedInChanged, this, qOverload<>(&QWidget::update));
     connect(&m_battery, &BatteryMonitor::hasBatteryChanged, this, qOverload<>(&QWidget::update));
+    // The accent follows the user's choice while the view lives.
+    setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
 }
 
 void StatsTab::setAccent(const QColor& accent) {
@@ -224,4 +230,8 @@ void StatsTab::paintTile(QPainter& painter, const QRectF& rect, const StatsTile&
     painter.setPen(Qt::white);
     Fonts::drawTabular(painter, QPointF(inner.left(), valueBottom - valueMetrics.descent()), value.font,
                        value.text);
+}
+
+QWidget* makeStatsTab(const CardParts& parts) {
+    return new StatsTab(parts.models.stats, parts.models.battery, parts.models.state);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class BatteryMonitor;
+class NotchState;
 class SystemStats;
 
 // What one tile of the stats tab shows, decided without pixels.
@@ -52,9 +53,8 @@ public:
     // The tab button's help text.
     static QString helpText() { return QStringLiteral("This computer"); }
 
-    StatsTab(SystemStats& stats, BatteryMonitor& battery, QWidget* parent = nullptr);
+    StatsTab(SystemStats& stats, BatteryMonitor& battery, const NotchState& state, QWidget* parent = nullptr);
 
-    void setAccent(const QColor& accent);
     StatsFacts facts() const;
     // The tiles' rectangles for the current width: 8 points apart, sharing the width equally.
     std::vector<QRectF> tileRects() const;
@@ -67,6 +67,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     void paintTile(QPainter& painter, const QRectF& rect, const StatsTile& tile) const;
 
     SystemStats& m_stats;

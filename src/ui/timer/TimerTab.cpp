@@ -1,8 +1,11 @@
 #include "TimerTab.h"
 
+#include "core/Models.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "platform/Clock.h"
+#include "ui/open/OpenCard.h"
 #include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
@@ -33,7 +36,7 @@ QHBoxLayout* row(int spacing) {
 
 } // namespace
 
-TimerTab::TimerTab(TimerModel& timer, const Clock& clock, QWidget* parent)
+TimerTab::TimerTab(TimerModel& timer, const NotchState& state, const Clock& clock, QWidget* parent)
     : QWidget(parent), m_timer(timer), m_clock(clock), m_accent(Theme::amber()) {
     m_idleForm = buildIdleForm();
     m_controlForm = buildControlForm();
@@ -50,7 +53,9 @@ TimerTab::TimerTab(TimerModel& timer, const Clock& clock, QWidget* parent)
     m_redraw.setInterval(redrawMilliseconds);
     connect(&m_redraw, &QTimer::timeout, this, [this] { update(ringRect().toAlignedRect()); });
     connect(&timer, &TimerModel::changed, this, &TimerTab::sync);
-    setAccent(m_accent);
+    // The accent follows the user's choice while the view lives.
+    setAccent(state.accent());
+    connect(&state, &NotchState::accentNameChanged, this, [this, &state] { setAccent(state.accent()); });
     sync();
 }
 
@@ -294,4 +299,8 @@ void TimerTab::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_redraw.stop();
     m_customField->clearFocus();
+}
+
+QWidget* makeTimerTab(const CardParts& parts) {
+    return new TimerTab(parts.models.timer, parts.models.state, parts.clock);
 }

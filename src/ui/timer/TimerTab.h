@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class Clock;
+class NotchState;
 class PillButton;
 class QLabel;
 class QLineEdit;
@@ -23,9 +24,7 @@ public:
     static constexpr int ringSize = 138;
     static constexpr int spacing = 26;
 
-    TimerTab(TimerModel& timer, const Clock& clock, QWidget* parent = nullptr);
-
-    void setAccent(const QColor& accent);
+    TimerTab(TimerModel& timer, const NotchState& state, const Clock& clock, QWidget* parent = nullptr);
 
     int custom() const { return m_custom; }
     TimerTabViews::Ring currentRing() const;
@@ -52,6 +51,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void setAccent(const QColor& accent);
     void sync();
     void setCustom(int minutes);
     void startCustom();

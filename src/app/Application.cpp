@@ -41,7 +41,7 @@ Application::Application(PlatformServices& platform, QObject* parent)
       m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
-    m_platform.covers->setModel(m_models->keys, *platform.clock);
+    m_platform.covers->setModel(m_models->keys, *platform.clock, m_models->state);
     const Updater::Installation installation =
         platform.updatable ? Updater::Installation::bundle : Updater::Installation::managed;
     m_updater = std::make_unique<Updater>(

@@ -24,6 +24,9 @@ NotchPanel::NotchPanel(WindowSystem& windowSystem)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The panel is never the active window while the pointer rests on it, and Qt
+    // shows tooltips only over active windows unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(PanelGeometry::panelSize.toSize());
     m_windowSystem.onCompositingChange = [this] { applyBounding(); };
 }
@@ -139,7 +142,16 @@ bool NotchPanel::needsKeyboard(const QWidget* target) const {
 
 void NotchPanel::acceptFocus(bool accept) {
     QWindow* window = windowHandle();
-    if (!window || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
+    if (!window)
+        return;
+    // Already taking the keyboard but without it (a click on the notes field after
+    // the focus went elsewhere): ask again.
+    if (accept && !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        if (!window->isActive())
+            m_windowSystem.takeFocus(nativeWindow());
+        return;
+    }
+    if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !accept)
         return;
     // Changed on the window, not the widget: the widget's flags would re-create it.
     window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
@@ -149,6 +161,7 @@ void NotchPanel::acceptFocus(bool accept) {
     }
     m_windowSystem.rememberFocus(nativeWindow());
     window->requestActivate();
+    m_windowSystem.takeFocus(nativeWindow());
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {

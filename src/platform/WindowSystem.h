@@ -31,6 +31,9 @@ public:
     virtual void rememberFocus(std::uintptr_t window) = 0;
     // Hands the keyboard back to the remembered window, if the window still has it.
     virtual void giveBackFocus(std::uintptr_t window) = 0;
+    // Gives the keyboard to the window now. Asked for by a script, a shortcut or a
+    // click on a text field, so it must not be lost to an older event's timestamp.
+    virtual void takeFocus(std::uintptr_t window) = 0;
 
     // Called on the main thread when a compositing manager starts or stops.
     std::function<void()> onCompositingChange;

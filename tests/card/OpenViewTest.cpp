@@ -98,6 +98,9 @@ TEST_F(OpenViewTest, EveryTabsViewTakesTheChosenAccent) {
         SCOPED_TRACE(tabName(tab).toStdString());
         models.state.setAccentName(QStringLiteral("Amber"));
         models.state.setTab(tab);
+        // Without a camera the mirror shows only its sentence, in no accent at all.
+        if (tab == Tab::mirror && models.mirror.noCamera())
+            continue;
         QWidget* content = card->tabContent(tab);
         const QImage amber = content->grab().toImage();
         models.state.setAccentName(QStringLiteral("Sky"));

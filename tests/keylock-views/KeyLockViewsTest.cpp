@@ -2,11 +2,14 @@
 
 #include "core/keylock/KeyboardLock.h"
 #include "core/state/NotchState.h"
+#include "core/state/Theme.h"
 #include "platform/fake/FakeKeyLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "ui/keylock/CleanTab.h"
 #include "ui/keylock/CoverView.h"
+
+#include <cstdlib>
 
 #include <QTest>
 
@@ -62,12 +65,33 @@ TEST_F(KeyLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
 
 TEST_F(KeyLockViewTest, CoverUnlocksOnItsButtonOnly) {
     lock.lock(60);
-    CoverView cover(lock, time);
+    CoverView cover(lock, time, state);
     cover.resize(1512, 982);
     QTest::mouseClick(&cover, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(lock.isLocked()) << "a click beside the button keeps the lock";
     QTest::mouseClick(&cover, Qt::LeftButton, {}, cover.unlockButtonRect().center().toPoint());
     EXPECT_FALSE(lock.isLocked());
+}
+
+TEST_F(KeyLockViewTest, TheCoverTakesTheChosenAccent) {
+    lock.lock(60);
+    CoverView cover(lock, time, state);
+    cover.resize(1512, 982);
+    const auto count = [&cover](const QColor& color) {
+        const QImage picture = cover.grab().toImage();
+        int found = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2) {
+                const QColor pixel = picture.pixelColor(x, y);
+                found += std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                             std::abs(pixel.blue() - color.blue()) <
+                         8;
+            }
+        return found;
+    };
+    state.setAccentName(QStringLiteral("Mint"));
+    EXPECT_GT(count(state.accent()), 100) << "ring, counter and button in the accent";
+    EXPECT_EQ(count(Theme::amber()), 0) << "no amber left";
 }
 
 } // namespace

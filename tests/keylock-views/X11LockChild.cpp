@@ -1,7 +1,9 @@
 #include "X11LockChild.h"
 
 #include "core/keylock/KeyboardLock.h"
+#include "core/state/NotchState.h"
 #include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtKeyMonitor.h"
 #include "platform/linux/QtScheduler.h"
@@ -62,7 +64,9 @@ int runX11LockChild(int argc, char* argv[]) {
     XcbActiveWindow activeWindow;
     KeyLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock(clock, scheduler, &services);
-    covers.setModel(lock, clock);
+    MemorySettingsStore settings;
+    NotchState state(settings, scheduler);
+    covers.setModel(lock, clock, state);
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

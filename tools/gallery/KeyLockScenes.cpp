@@ -56,7 +56,7 @@ QImage draw(QWidget& view, QSize size, const QColor& backdrop, int margin) {
 QImage cover(const std::function<void(Lab&)>& setUp) {
     Lab lab;
     setUp(lab);
-    CoverView view(lab.lock, lab.clock);
+    CoverView view(lab.lock, lab.clock, lab.state);
     return draw(view, QSize(1512, 982), Qt::black, 0);
 }
 

@@ -100,6 +100,17 @@ void X11WindowSystem::rememberFocus(std::uintptr_t window) {
         m_focusBefore = focus;
 }
 
+void X11WindowSystem::takeFocus(std::uintptr_t window) {
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c || !window || !isViewable(c, static_cast<xcb_window_t>(window)))
+        return;
+    // Qt stamps its own request with the time of the last event it saw; when the
+    // open came over D-Bus, a focus change the window manager made since then is
+    // newer and the server quietly refuses the request. CurrentTime is never older.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 void X11WindowSystem::giveBackFocus(std::uintptr_t window) {
     xcb_connection_t* c = X11Connection::connection();
     const std::uint32_t before = m_focusBefore;

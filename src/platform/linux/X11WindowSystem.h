@@ -23,6 +23,7 @@ public:
     bool isComposited() const override;
     void rememberFocus(std::uintptr_t window) override;
     void giveBackFocus(std::uintptr_t window) override;
+    void takeFocus(std::uintptr_t window) override;
 
 private:
     std::unique_ptr<X11Compositor> m_compositor;

@@ -11,5 +11,6 @@ public:
     void setInput(std::uintptr_t, const QRegion&) override {}
     bool isComposited() const override { return true; }
     void rememberFocus(std::uintptr_t) override {}
+    void takeFocus(std::uintptr_t) override {}
     void giveBackFocus(std::uintptr_t) override {}
 };

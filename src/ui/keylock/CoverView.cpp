@@ -1,6 +1,7 @@
 #include "CoverView.h"
 
 #include "core/keylock/KeyboardLock.h"
+#include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
 #include "ui/keylock/KeyLockViews.h"
@@ -47,8 +48,8 @@ const QString unlockLabel = QStringLiteral("Unlock now");
 
 } // namespace
 
-CoverView::CoverView(KeyboardLock& lock, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_lock(lock), m_clock(clock) {
+CoverView::CoverView(KeyboardLock& lock, const Clock& clock, const NotchState& state, QWidget* parent)
+    : QWidget(parent), m_lock(lock), m_clock(clock), m_state(state) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_redraw.setInterval(250);
@@ -82,8 +83,8 @@ void CoverView::paintEvent(QPaintEvent*) {
     const Layout at = layout();
 
     const double remaining = m_lock.remaining(m_clock.now());
-    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), Theme::amber());
-    ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), Theme::amber(),
+    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), m_state.accent());
+    ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), m_state.accent(),
                     TimerModel::clock(remaining));
 
     double y = at.textTop;
@@ -97,14 +98,14 @@ void CoverView::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(0, y, width(), lineHeight(bodyFont())), Qt::AlignHCenter | Qt::AlignTop,
                      QStringLiteral("Wipe away. Your mouse and trackpad still work."));
     y += lineHeight(bodyFont()) + textSpacing;
-    painter.setPen(Theme::amber());
+    painter.setPen(m_state.accent());
     const QString count = KeyLockViews::ignoredText(m_lock.ignored());
     const double countWidth = Fonts::tabularWidth(countFont(), count);
     Fonts::drawTabular(painter,
                        QPointF(width() / 2.0 - countWidth / 2, y + QFontMetricsF(countFont()).ascent()),
                        countFont(), count);
 
-    PillStyle::paint(painter, at.button, PillStyle::colors(true, Theme::amber()),
+    PillStyle::paint(painter, at.button, PillStyle::colors(true, m_state.accent()),
                      m_pressed ? PillStyle::Press::held : PillStyle::Press::released, unlockLabel,
                      buttonFont());
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Clock;
+class NotchState;
 class KeyboardLock;
 
 // The main screen's cover while the keyboard is locked: the countdown ring,
@@ -13,7 +14,8 @@ class CoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    CoverView(KeyboardLock& lock, const Clock& clock, QWidget* parent = nullptr);
+    // The ring, the counter and the button take the user's accent from `state`.
+    CoverView(KeyboardLock& lock, const Clock& clock, const NotchState& state, QWidget* parent = nullptr);
 
     // Where "Unlock now" is, for the click and for tests.
     QRectF unlockButtonRect() const;
@@ -35,6 +37,7 @@ private:
 
     KeyboardLock& m_lock;
     const Clock& m_clock;
+    const NotchState& m_state;
     QTimer m_redraw;
     bool m_pressed = false;
 };

@@ -54,9 +54,10 @@ CoverWindows::~CoverWindows() {
     hide();
 }
 
-void CoverWindows::setModel(KeyboardLock& lock, const Clock& clock) {
+void CoverWindows::setModel(KeyboardLock& lock, const Clock& clock, const NotchState& state) {
     m_lock = &lock;
     m_clock = &clock;
+    m_state = &state;
 }
 
 void CoverWindows::watchScreen(QScreen* screen) {
@@ -88,10 +89,10 @@ void CoverWindows::show() {
     }
     for (QScreen* screen : screens) {
         auto* cover = new CoverWindow(screen);
-        if (m_covers.empty() && m_lock && m_clock) {
+        if (m_covers.empty() && m_lock && m_clock && m_state) {
             auto* layout = new QVBoxLayout(cover);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(new CoverView(*m_lock, *m_clock, cover));
+            layout->addWidget(new CoverView(*m_lock, *m_clock, *m_state, cover));
         }
         cover->show();
         cover->raise();

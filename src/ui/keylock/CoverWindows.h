@@ -9,6 +9,7 @@
 class Clock;
 class KeyboardGrab;
 class KeyboardLock;
+class NotchState;
 class QScreen;
 
 // A borderless black window over a whole screen, above every other window
@@ -35,7 +36,7 @@ public:
     ~CoverWindows() override;
 
     // The model the main cover shows; set once both exist.
-    void setModel(KeyboardLock& lock, const Clock& clock);
+    void setModel(KeyboardLock& lock, const Clock& clock, const NotchState& state);
 
     std::vector<QRect> screenFrames() const override;
     void show() override;
@@ -54,5 +55,6 @@ private:
     KeyboardGrab& m_grab;
     KeyboardLock* m_lock = nullptr;
     const Clock* m_clock = nullptr;
+    const NotchState* m_state = nullptr;
     std::vector<QPointer<CoverWindow>> m_covers;
 };

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmark scripts: a private Xvfb with a compositing manager,
 # a private session bus and settings folders of their own, all ended on exit.
 # Sets work (a scratch folder), pids (what to end) and DISPLAY,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's view of an installed Tobrin: the icon in the hicolor theme (SVG and the
 # usual PNG sizes, rendered here from the one SVG), the desktop entry and the AppStream
 # metainfo, each named after the application identifier as the freedesktop specs ask.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two ways Tobrin ships, both made by scripts/package.sh from the install rules: a
 # Debian package (CPack) and the relocatable bundle folder (the same layout under one
 # folder, with manifest.json at its root) that self-update replaces.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the packages and tries them the way a user gets them: installs the Debian package
 # with apt-get, starts /usr/bin/tobrin on a private X server, removes the package again;
 # then unpacks the bundle and starts it from its own folder. Needs root for apt-get.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares the events Tobrin reads from iCalendar files with an independent reader.
 
 For every .ics file of a folder (real exports, kept outside the repository), this

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package Tobrin needs to build, run and test.
 # Idempotent: prints nothing and touches nothing when all of them are present.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the LRC parser fuzz target with clang's libFuzzer and AddressSanitizer
 # and runs it for a bounded time (default 60 s; FUZZ_SECONDS overrides).
 # Usage: scripts/fuzz-lrc.sh [work-dir]

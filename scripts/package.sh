@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds what Tobrin ships and packs it two ways, both in the build folder:
 #   tobrin_<version>_<arch>.deb        the Debian package (apt-get install ./tobrin_…deb)
 #   tobrin-<version>-<machine>.tar.zst the relocatable bundle: one folder Tobrin/ with

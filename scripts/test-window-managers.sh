@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the window-manager tests for every desktop we know of, including KWin
 # and Mutter, which CI leaves out because installing them takes too long.
 # Installs what is missing first (Debian 12), then builds only what the tests need.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test. Tests start their own private
 # dbus-daemon and Xvfb where they need them, so no desktop session is required.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts an installed Tobrin the way a desktop session would, on a private X server and
 # session bus with a throwaway home, and checks what a broken install shows first: the
 # panel maps, and the now-playing bridge runs from the install's own folder and reaches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge under perl, as the app runs it, against an MPRIS player inside this process on a
 // private bus:
 //   propertyChangeToRecord  time from a player's PropertiesChanged to the record line (goal: p50 < 1 ms);

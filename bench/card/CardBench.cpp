@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open card's own costs inside the process, on the offscreen platform:
 // opening the notch up to the first frame of the opening animation (the
 // snapshot of the card and one paint of the root view), and one repaint of

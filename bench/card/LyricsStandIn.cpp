@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // card-lyrics-stand-in: answers every HTTP request on a loopback port with
 // one record of invented timed lyrics, a line every two seconds for ten
 // minutes, so the open card's lyric views tick as they do with real words.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the open card on a private Xvfb with a compositing manager, beside
 # the bare Qt window of bench/notch:
 #  - open latency: from the pointer landing on the notch to the first frame of

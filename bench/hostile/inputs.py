@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Attacks of a hostile program on the session bus, hostile calendar files and a hostile sound
 server, measured against the real program.
 

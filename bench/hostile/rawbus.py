@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A D-Bus client in plain Python, on the socket: enough to send what no polite library would.
 
 Method calls with string, double and boolean arguments, sent without waiting or waited for; replies

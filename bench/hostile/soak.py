@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Attacks of a hostile player and a hostile lyrics service, measured.
 
 Each attack runs against freshly started processes on a private session bus, a private Xvfb and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LRC parser on a long file: 5,000 timed lines with some metadata and
 // lines holding two tags, the shape of a long live recording.
 #include "core/lyrics/Lyrics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mirror's cost per camera frame, against the least any program pays to
 // show the same picture: a 1280 × 720 stream at 30 frames a second goes
 // through a video sink, the frame delivery, the mirror model and the tab's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system monitors' costs: what one statistics sample takes, how long a
 // volume change takes from the sound server to the peek, and how often the
 // monitors wake the program while nothing changes (the answer should be

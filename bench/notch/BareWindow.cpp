@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the notch's own costs: the least a Qt Widgets program can
 // do to show the same thing, a frameless translucent 800 × 340 window at the
 // top centre of the screen with a black 185 × 24 block in it. With --animate

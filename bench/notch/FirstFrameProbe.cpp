@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // notch-first-frame X Y -- PROGRAM [ARGUMENTS...]
 // notch-first-frame X Y --warp PX PY
 //

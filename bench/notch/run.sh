@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the notch window against a bare Qt Widgets window on a private Xvfb
 # with a compositing manager: the time to the first frame, CPU time over a
 # quiet stretch with nothing live, CPU while the level bars move (a fake MPRIS

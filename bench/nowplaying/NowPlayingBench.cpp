@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a new cover on the reader thread: base64, image decoding and the
 // album colour. None of this runs on the main thread; there the model only
 // assigns the finished values.

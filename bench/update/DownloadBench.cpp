@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a download costs when the server never ends its reply: a chunked
 // answer without a length, cut at the feed's 1 MB cap and the archive's
 // 256 MB cap. The figures are the time until the cut and the process's peak

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work an update does off the main thread once its archive has arrived,
 // on a 20 MB tar.zst bundle of incompressible files (so the archive really is
 // 20 MB): the Ed25519 check over all its bytes, and saving and unpacking it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LinuxPlatform.h"
 
 #include "core/state/SettingsTable.h"

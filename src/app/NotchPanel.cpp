@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NotchPanel.h"
 
 #include "core/panel/PanelGeometry.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Loads the now-playing bridge library named by the first argument and hands the process to it.
 # It prints nothing and leaves standard input alone: both streams belong to the library.
 # Kept to the bare minimum of perl modules: each one costs the bridge process resident memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Wall-clock instants are seconds since 1970-01-01 00:00 UTC. A double keeps

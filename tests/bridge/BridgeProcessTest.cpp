@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge as the app runs it: perl loading the built library, a private session bus, and fake
 // MPRIS players as real processes. Every wait is for an expected line, with a deadline.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a hostile program on the same desktop can make of the bridge: endless texts, oversized data:
 // URLs, swarms of player names and cover servers that hang or fail. Each attack runs against the
 // real bridge on a private bus; what counts is what the records show and what they leave out.

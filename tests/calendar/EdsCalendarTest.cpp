@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-server source against a real Evolution Data Server: a private session
 // bus whose D-Bus activation starts the source registry and the calendar
 // factory in temporary home folders, with one local calendar written before.

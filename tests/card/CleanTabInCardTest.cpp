@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clean tab in the card: each length locks the keyboard with the real
 // watchdog helper running, and a helper that cannot start leaves its
 // problem text in the tab.

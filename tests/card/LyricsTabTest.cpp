@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lyrics tab against a loopback lyrics service: what the right side
 // shows, the timed lines that follow the song, and clicks that seek.
 #include "ui/lyrics/LyricsTab.h"

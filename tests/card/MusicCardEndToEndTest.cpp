@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music card's buttons and progress bar against the real bridge and a
 // fake MPRIS player on a private session bus, on real time.
 #include "BridgeSession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music card and its progress row: texts, the tint, and a drag that
 // seeks once, where the pointer lets go.
 #include "ui/music/MusicCard.h"

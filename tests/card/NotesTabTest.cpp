@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes tab: the text is stored on every change in the real settings
 // file and comes back after a restart; copy and clear.
 #include "ui/notes/NotesTab.h"

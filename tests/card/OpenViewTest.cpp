@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open card's frame: tab bar, indicators and the tab slots.
 #include "ui/open/OpenView.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings tab: every row of every page written through the view lands in
 // the real settings file and comes back after a restart; the accent choice
 // recolours the notch; start at login writes and removes the autostart entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer tab: its ring, the custom length and the buttons that drive the timer.
 #include "ui/timer/TimerTab.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a throwaway prefix and checks it as a desktop would see it: the
 # FHS layout, the desktop entry and AppStream metainfo as their validators judge them, every
 # icon size, and the installed program finding its bridge under lib/tobrin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The X11 side of the keyboard-lock test: a real lock (covers, keyboard grab,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pill against real parts: fake-logind owning logind's name on a private
 // system bus, the song from the fake MPRIS player through the real bridge on
 // a private session bus, and the pill's real window and view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the pill shows, on fakes: the lock state, the setting and the screen.
 #include "core/lockscreen/LockScreenPill.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole lyrics path with real parts: a fake MPRIS player on a private bus,
 // the real bridge, the now-playing and lyrics models, a loopback LRCLIB and
 // the current-line view, all on real time.

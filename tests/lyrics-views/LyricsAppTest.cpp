@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lyrics inside the application: the launch wiring, the live record and the
 // current line that follows the song, against a loopback LRCLIB.
 #include "FakeLrclib.h"

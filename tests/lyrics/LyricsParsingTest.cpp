@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text side of the lyrics client: LRC, plain lyrics, search replies,
 // Retry-After and the request addresses.
 #include "core/lyrics/Lyrics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lyrics client against a loopback LRCLIB; time-outs and back-off run in
 // virtual time.
 #include "FakeLrclib.h"

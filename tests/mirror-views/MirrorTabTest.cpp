@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mirror tab with real Qt Multimedia parts: the machine's camera through
 // QtCamera (the test machines have none), and a generated frame stream fed to
 // a video sink 30 times a second, the way a capture session feeds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mirror's camera logic on a fake camera whose starts the test answers:
 // the camera runs only between a turnOn and the next turnOff, whatever the
 // order in which the background answers arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/monitors/SystemStats.h"
 
 #include "platform/fake/ManualScheduler.h"

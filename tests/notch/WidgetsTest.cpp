@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/state/Theme.h"
 #include "ui/widgets/ArtView.h"
 #include "ui/widgets/ControlButton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Helpers.h"
 #include "core/nowplaying/BridgeReader.h"
 #include "core/nowplaying/NowPlaying.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/nowplaying/NowPlaying.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/linux/MprisPlayerWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/state/NotchState.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/linux/IniSettingsStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point of the test programs that need a Qt event loop but no display.
 #include <QCoreApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point of the view test programs: widgets with the program's fonts.
 #include "ui/widgets/Fonts.h"
 

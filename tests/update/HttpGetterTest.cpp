@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Eventually.h"
 #include "UpdateServer.h"
 #include "core/update/Feed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the bundle's program in the install tests: it runs the
 // updater's launch steps the way the program does, writes what it saw to the
 // file named by TOBRIN_STAND_IN_LOG, and with --wait stays until its input ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fake-logind: stands in for logind on a private system bus, for trying the
 // lock-screen pill without locking a real session.
 //

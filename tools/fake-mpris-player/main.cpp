@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fake-mpris-player: a scriptable MPRIS player for tests and demos.
 //
 // It owns org.mpris.MediaPlayer2.<suffix> on the session bus and plays a fake song with a generated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the iCalendar reader: any bytes must read without a crash
 // or a hang into occurrences that overlap the asked window and end after they start.
 #include "platform/linux/IcsCalendar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the LRC parser: any bytes, read as UTF-8, must parse
 // without a crash into lines that are numbered in order and sorted by time.
 #include "core/lyrics/Lyrics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gallery OUTDIR [NAME...]
 //
 // Draws the notch in a set of named states with sample data and writes one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sign-update: makes the maker's signing key pair, signs update archives and
 // writes the update feed that Tobrin reads.
 

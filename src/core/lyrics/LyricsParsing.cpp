@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text side of the lyrics client: LRC and plain lyrics, search replies,
 // Retry-After and the request addresses. Nothing here touches the network or
 // the model's state, so it runs on any thread.

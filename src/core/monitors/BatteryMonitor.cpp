@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatteryMonitor.h"
 
 #include "platform/PowerSource.h"

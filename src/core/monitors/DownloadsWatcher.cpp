@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DownloadsWatcher.h"
 
 #include "platform/OutsideText.h"

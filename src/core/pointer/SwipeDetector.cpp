@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SwipeDetector.h"
 
 #include "core/state/NotchState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/update/Feed.h"
 #include "core/update/MakerSite.h"
 #include "core/update/Updater.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "EdsCalendarSource.h"
 
 // GLib's headers use `signals` as a field name, which Qt defines as a keyword.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11StackingGuard.h"
 
 #include "platform/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusMenu.h"
 
 #include "core/menu/MenuActions.h"

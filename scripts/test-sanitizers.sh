@@ -30,7 +30,34 @@ export QT_QPA_PLATFORM=offscreen
 # allocator and its checks.
 LD_PRELOAD=$(g++ -print-file-name=libasan.so)
 export LD_PRELOAD
-export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Every process writes its reports to a file named after its program: a child such as the
+# bridge can fail where no test reads its error output, and its report must still fail the run.
+# The preloaded runtime also reaches programs that are not ours (Xvfb, dbus-daemon, coreutils the
+# tests call); their own leaks at exit say nothing about Tobrin, so only reports from programs
+# built here and from perl, which runs the bridge, count.
+reports="$PWD/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=1:log_path=$reports/asan:log_exe_name=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers.supp:print_suppressions=0"
-ctest --output-on-failure --timeout 900 -j2 "$@"
+status=0
+ctest --output-on-failure --timeout 900 -j2 "$@" || status=$?
+unset LD_PRELOAD
+
+found=0
+for report in "$reports"/*; do
+  [ -e "$report" ] || continue
+  program=$(basename "$report")
+  program=${program#*.}
+  program=${program%.*}
+  [ "$program" = perl ] || [ -x "bin/$program" ] || continue
+  echo "=== $report"
+  cat "$report"
+  found=1
+done
+if [ "$found" -eq 1 ]; then
+  echo "Sanitizer reports from our programs above (kept in $reports)." >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

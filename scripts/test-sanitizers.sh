@@ -31,7 +31,9 @@ export QT_QPA_PLATFORM=offscreen
 reports="$PWD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=1:log_path=$reports/asan:log_exe_name=1"
+# Whole allocation stacks (not only the frame-pointer walk, which stops at the first system
+# library built without frame pointers), so leak suppressions can name the library function.
+export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=1:fast_unwind_on_malloc=0:log_path=$reports/asan:log_exe_name=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers.supp:print_suppressions=0"
 status=0

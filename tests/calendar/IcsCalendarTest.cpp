@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,21 @@ TEST_F(IcsCalendarSourceTest, OneHostileFileCostsOnlyItsOwnEvents) {
     source.events(windowStart(), windowEnd());
     ASSERT_TRUE(settle(source));
     EXPECT_EQ(titles(source.events(windowStart(), windowEnd())), QStringList{"good"});
+}
+
+TEST_F(IcsCalendarSourceTest, AReadWhoseEndIsNeverDeliveredIsFreed) {
+    // A read that has finished but not yet been delivered can be replaced by a wider one, or
+    // outlived by the source; its result must go with it (the sanitizer run reports a leak).
+    write("single.ics", calendarWith(eventText("single", "20260310T160000Z")));
+    IcsCalendarSource source({path("single.ics")});
+    source.start();
+    QThreadPool::globalInstance()->waitForDone();
+    source.events(windowStart(), windowEnd());
+    ASSERT_TRUE(settle(source));
+    EXPECT_EQ(titles(source.events(windowStart(), windowEnd())), QStringList{"single"});
+
+    source.events(windowStart(), windowEnd() + Instant(40) * 365 * 86400);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(IcsCalendarSourceTest, EvolutionFilesOnlyWhenAskedAndNothingBeforeStart) {

@@ -125,16 +125,15 @@ IcsCalendarSource::IcsCalendarSource(QStringList paths, QObject* parent)
     connect(&m_settle, &QTimer::timeout, this, &IcsCalendarSource::scan);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &IcsCalendarSource::scheduleScan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &IcsCalendarSource::scheduleScan);
-    connect(&m_running, &QFutureWatcher<Scan*>::finished, this, &IcsCalendarSource::scanned);
+    connect(&m_running, &QFutureWatcher<std::shared_ptr<Scan>>::finished, this, &IcsCalendarSource::scanned);
 }
 
 IcsCalendarSource::~IcsCalendarSource() {
-    // The worker holds nothing of ours; its result is freed here if it still comes.
+    // The worker holds nothing of ours; its result goes with the future.
     if (m_running.isRunning()) {
-        QFuture<Scan*> pending = m_running.future();
+        QFuture<std::shared_ptr<Scan>> pending = m_running.future();
         m_running.disconnect(this);
         pending.waitForFinished();
-        delete pending.result();
     }
 }
 
@@ -239,11 +238,13 @@ void IcsCalendarSource::scan() {
         m_windowFrom = now - windowBefore;
         m_windowTo = now + windowAfter;
     }
-    m_running.setFuture(QtConcurrent::run(scanAll, scanPaths(), m_windowFrom, m_windowTo));
+    m_running.setFuture(QtConcurrent::run([paths = scanPaths(), from = m_windowFrom, to = m_windowTo] {
+        return std::shared_ptr<Scan>(scanAll(paths, from, to));
+    }));
 }
 
 void IcsCalendarSource::scanned() {
-    const std::unique_ptr<Scan> result(m_running.result());
+    const std::shared_ptr<Scan> result = m_running.result();
     if (m_again) {
         scan();
         return;

@@ -3,6 +3,8 @@
 
 #include "platform/CalendarSource.h"
 
+#include <memory>
+
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QSet>
@@ -67,6 +69,8 @@ private:
     QSet<QString> m_reported;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
-    QFutureWatcher<Scan*> m_running;
+    // The future owns its result: one that finishes after the source has started another read,
+    // or after the source is gone, is freed with the future rather than left behind.
+    QFutureWatcher<std::shared_ptr<Scan>> m_running;
     bool m_again = false;
 };

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder
 # (build-asan; TOBRIN_ASAN_BUILD_DIR overrides) and runs every test there. Any memory error,
 # leak or undefined behaviour in our code fails the test that hit it.

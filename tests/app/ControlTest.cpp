@@ -51,29 +51,16 @@ bool onPath(const char* program) {
 
 using tobrin::test::eventually;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-    std::string error;
-};
+using Outcome = ChildProcess::Finished;
 
 // Runs the command line to its end with the given session bus.
 Outcome runTobrin(const std::vector<std::string>& arguments, const std::optional<std::string>& bus) {
-    ChildProcess child;
     ChildProcess::Options options;
     options.input = ChildProcess::Input::Null;
     options.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.value_or("unix:path=/nonexistent")},
                            {"DISPLAY", std::nullopt},
                            {"QT_QPA_PLATFORM", std::nullopt}};
-    Outcome outcome;
-    if (!child.start(TOBRIN_EXECUTABLE, arguments, options))
-        return outcome;
-    outcome.output = child.readAllOutput(20s);
-    outcome.error = child.readAllError(5s);
-    const std::optional<int> status = child.waitForExit(20s);
-    if (status && WIFEXITED(*status))
-        outcome.status = WEXITSTATUS(*status);
-    return outcome;
+    return ChildProcess::run(TOBRIN_EXECUTABLE, arguments, options);
 }
 
 // Resident memory of a process in kilobytes.

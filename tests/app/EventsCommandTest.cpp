@@ -32,11 +32,7 @@ void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-    std::string error;
-};
+using Outcome = ChildProcess::Finished;
 
 class EventsCommandTest : public ::testing::Test {
 protected:
@@ -72,18 +68,9 @@ protected:
     void TearDown() override { tobrin.stop(); }
 
     Outcome cli(const std::vector<std::string>& arguments) {
-        ChildProcess child;
         ChildProcess::Options cliOptions = options;
         cliOptions.captureError = true;
-        Outcome outcome;
-        if (!child.start(TOBRIN_EXECUTABLE, arguments, cliOptions))
-            return outcome;
-        outcome.output = child.readAllOutput(20s);
-        outcome.error = child.readAllError(5s);
-        const std::optional<int> status = child.waitForExit(20s);
-        if (status && WIFEXITED(*status))
-            outcome.status = WEXITSTATUS(*status);
-        return outcome;
+        return ChildProcess::run(TOBRIN_EXECUTABLE, arguments, cliOptions);
     }
 
     QJsonDocument json(const std::vector<std::string>& arguments) {

@@ -253,4 +253,19 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
     waitForExit(std::chrono::milliseconds(5000));
 }
 
+ChildProcess::Finished ChildProcess::run(const std::string& program,
+                                         const std::vector<std::string>& arguments, const Options& options) {
+    using namespace std::chrono_literals;
+    ChildProcess child;
+    Finished finished;
+    if (!child.start(program, arguments, options))
+        return finished;
+    finished.output = child.readAllOutput(20s);
+    finished.error = child.readAllError(5s);
+    const std::optional<int> status = child.waitForExit(20s);
+    if (status && WIFEXITED(*status))
+        finished.status = WEXITSTATUS(*status);
+    return finished;
+}
+
 } // namespace tobrin::test

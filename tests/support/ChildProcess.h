@@ -27,6 +27,15 @@ public:
         bool captureError = true; // otherwise standard error goes to /dev/null
     };
 
+    // A program run to its end: its exit status (-1 when it did not exit normally) and output.
+    struct Finished {
+        int status = -1;
+        std::string output;
+        std::string error;
+    };
+    static Finished run(const std::string& program, const std::vector<std::string>& arguments,
+                        const Options& options);
+
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -219,7 +219,7 @@ QStringList IcsCalendarSource::scanPaths() const {
 }
 
 bool IcsCalendarSource::isBusy() const {
-    return m_settle.isActive() || m_running.isRunning() || m_again;
+    return m_settle.isActive() || m_scanning;
 }
 
 void IcsCalendarSource::scheduleScan() {
@@ -228,10 +228,13 @@ void IcsCalendarSource::scheduleScan() {
 }
 
 void IcsCalendarSource::scan() {
-    if (m_running.isRunning()) {
+    // A reading counts as under way until its result is taken here: the thread may be done while
+    // the signal that hands the result over still waits in the queue.
+    if (m_scanning) {
         m_again = true;
         return;
     }
+    m_scanning = true;
     m_again = false;
     if (m_windowTo <= m_windowFrom) {
         const Instant now = static_cast<Instant>(QDateTime::currentSecsSinceEpoch());
@@ -245,6 +248,7 @@ void IcsCalendarSource::scan() {
 
 void IcsCalendarSource::scanned() {
     const std::shared_ptr<Scan> result = m_running.result();
+    m_scanning = false;
     if (m_again) {
         scan();
         return;

@@ -72,5 +72,6 @@ private:
     // The future owns its result: one that finishes after the source has started another read,
     // or after the source is gone, is freed with the future rather than left behind.
     QFutureWatcher<std::shared_ptr<Scan>> m_running;
+    bool m_scanning = false;
     bool m_again = false;
 };

@@ -45,6 +45,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -133,7 +134,10 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
         std::make_unique<LogindSessionEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     services->display = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus());
     // The launch hands it the listed files and follows their setting.
-    services->calendar = std::make_unique<DesktopCalendarSource>();
+    services->calendar = std::make_unique<DesktopCalendarSource>(
+        services->bundle.resourcesDir.isEmpty()
+            ? QString()
+            : QDir(services->bundle.resourcesDir).absoluteFilePath(QStringLiteral("libtobrin-eds.so")));
     services->keyLock = std::make_unique<KeyLockServices>(
         KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
                         *services->display, *services->activeWindow});

@@ -363,24 +363,33 @@ TEST(DesktopCalendarSource, WithoutTheServerEvolutionsFilesAreReadOnce) {
               "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:vdir\r\nDTSTART:20260311T150000Z\r\n"
               "SUMMARY:From a vdir\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
 
-    // The bus has no data server: its registry comes up empty, without the built-in calendar.
-    DesktopCalendarSource source({QString::fromStdString(folder.path() + "/calendars")});
-    QSignalSpy available(&source.server(), &EdsCalendarSource::availabilityChanged);
-    source.start();
-    source.events(windowStart(), windowEnd());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return source.server().state() == EdsCalendarSource::State::unavailable &&
-                   !source.files().isBusy() &&
-                   source.events(windowStart(), windowEnd()).size() == expected().size() + 1;
-        },
-        30000));
-    ASSERT_EQ(available.count(), 1);
-    EXPECT_FALSE(available.at(0).at(0).toBool());
-    std::vector<Seen> wanted = expected();
-    wanted.push_back({"From a vdir", localTime(2026, 3, 11, 16), localTime(2026, 3, 11, 16), false});
-    std::sort(wanted.begin(), wanted.end());
-    EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), wanted);
+    const struct {
+        const char* name;
+        QString module;
+    } cases[] = {
+        // The bus has no data server: its registry comes up empty, without the built-in calendar.
+        {"the reader loaded, no server on the bus", QStringLiteral(TOBRIN_EDS_MODULE)},
+        {"the reader missing", QString::fromStdString(folder.path() + "/lib/libtobrin-eds.so")},
+    };
+    for (const auto& c : cases) {
+        DesktopCalendarSource source(c.module, {QString::fromStdString(folder.path() + "/calendars")});
+        QSignalSpy available(&source, &DesktopCalendarSource::serverAvailabilityChanged);
+        source.start();
+        source.events(windowStart(), windowEnd());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return source.serverAvailable().has_value() && !source.files().isBusy() &&
+                       source.events(windowStart(), windowEnd()).size() == expected().size() + 1;
+            },
+            30000))
+            << c.name;
+        ASSERT_EQ(available.count(), 1) << c.name;
+        EXPECT_FALSE(available.at(0).at(0).toBool()) << c.name;
+        std::vector<Seen> wanted = expected();
+        wanted.push_back({"From a vdir", localTime(2026, 3, 11, 16), localTime(2026, 3, 11, 16), false});
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(seen(source.events(windowStart(), windowEnd())), wanted) << c.name;
+    }
     // A desktop without the server is an ordinary start, not a fault.
     EXPECT_EQ(complaints.heard(), std::vector<std::string>());
 

@@ -21,7 +21,7 @@ problem() {
   status=1
 }
 
-for file in bin/tobrin lib/tobrin/libtobrinnp.so lib/tobrin/nowplaying.pl \
+for file in bin/tobrin lib/tobrin/libtobrinnp.so lib/tobrin/nowplaying.pl lib/tobrin/libtobrin-eds.so \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$id.svg" share/doc/tobrin/copyright; do
   [ -f "$prefix/$file" ] || problem "missing $file"

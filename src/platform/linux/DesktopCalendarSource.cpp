@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopCalendarSource.h"
 
+#include "platform/Log.h"
+#include "platform/linux/ServerCalendar.h"
+
 #include <memory>
 
+#include <QFile>
 #include <QTimer>
 
-DesktopCalendarSource::DesktopCalendarSource(QStringList filePaths, QObject* parent)
-    : CalendarSource(parent), m_files(QStringList{IcsCalendarSource::vdirRoot()} + filePaths) {
-    connect(&m_server, &CalendarSource::changed, this, &CalendarSource::changed);
+#include <dlfcn.h>
+
+DesktopCalendarSource::DesktopCalendarSource(QString serverModule, QStringList filePaths, QObject* parent)
+    : CalendarSource(parent), m_serverModule(std::move(serverModule)),
+      m_files(QStringList{IcsCalendarSource::vdirRoot()} + filePaths) {
     connect(&m_files, &CalendarSource::changed, this, &CalendarSource::changed);
-    connect(&m_server, &EdsCalendarSource::availabilityChanged, this,
-            [this](bool available) { m_files.setIncludeEvolutionFiles(!available); });
 }
+
+DesktopCalendarSource::~DesktopCalendarSource() = default;
 
 void DesktopCalendarSource::setFilePaths(QStringList paths) {
     m_files.setFilePaths(QStringList{IcsCalendarSource::vdirRoot()} + paths);
@@ -21,11 +27,39 @@ void DesktopCalendarSource::start() {
     m_files.start();
     // A cold data server costs about half a second and some ten megabytes while its
     // processes start; the notch draws its first frame before that begins.
-    QTimer::singleShot(serverDelayMilliseconds, &m_server, &EdsCalendarSource::start);
+    QTimer::singleShot(serverDelayMilliseconds, this, &DesktopCalendarSource::loadServer);
+}
+
+void DesktopCalendarSource::loadServer() {
+    if (m_server || m_serverAvailable)
+        return;
+    if (m_serverModule.isEmpty()) {
+        serverAnswered(false);
+        return;
+    }
+    // Never closed: the server's client libraries keep threads and callbacks of their own.
+    // The path is the loader's, exactly: no search, no other name tried.
+    void* module = dlopen(QFile::encodeName(m_serverModule).constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto make =
+        module ? reinterpret_cast<MakeServerCalendar>(dlsym(module, makeServerCalendarSymbol)) : nullptr;
+    if (!make) {
+        systemLog(QStringLiteral("the calendar server's reader could not be loaded (%1); reading files only")
+                      .arg(QString::fromLocal8Bit(dlerror())));
+        serverAnswered(false);
+        return;
+    }
+    m_server.reset(make({[this] { emit changed(); }, [this](bool available) { serverAnswered(available); }}));
+    m_server->start();
+}
+
+void DesktopCalendarSource::serverAnswered(bool available) {
+    m_serverAvailable = available;
+    m_files.setIncludeEvolutionFiles(!available);
+    emit serverAvailabilityChanged(available);
 }
 
 std::vector<CalendarEvent> DesktopCalendarSource::events(Instant from, Instant to) {
-    std::vector<CalendarEvent> all = m_server.events(from, to);
+    std::vector<CalendarEvent> all = m_server ? m_server->events(from, to) : std::vector<CalendarEvent>{};
     std::vector<CalendarEvent> fromFiles = m_files.events(from, to);
     all.insert(all.end(), std::make_move_iterator(fromFiles.begin()),
                std::make_move_iterator(fromFiles.end()));
@@ -34,6 +68,10 @@ std::vector<CalendarEvent> DesktopCalendarSource::events(Instant from, Instant t
 
 void DesktopCalendarSource::query(Instant from, Instant to, QObject* context,
                                   std::function<void(std::vector<CalendarEvent>)> answer) {
+    if (!m_server) {
+        m_files.query(from, to, context, std::move(answer));
+        return;
+    }
     // Both halves answer on their own time; the answer goes out with the second.
     struct Gathered {
         int pending = 2;
@@ -48,7 +86,7 @@ void DesktopCalendarSource::query(Instant from, Instant to, QObject* context,
         if (--gathered->pending == 0)
             gathered->answer(std::move(gathered->events));
     };
-    m_server.query(from, to, context, collect);
+    m_server->query(from, to, context, collect);
     m_files.query(from, to, context, collect);
 }
 

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "platform/CalendarSource.h"
-#include "platform/linux/EdsCalendarSource.h"
 #include "platform/linux/IcsCalendarSource.h"
+
+#include <memory>
+#include <optional>
+
+class ServerCalendar;
 
 // The user's calendars on a Linux desktop: Evolution Data Server's, plus
 // iCalendar files and folders. Evolution's own local files are read as files
@@ -14,8 +18,12 @@ class DesktopCalendarSource final : public CalendarSource {
 public:
     static constexpr int serverDelayMilliseconds = 500;
 
-    // ~/.calendars is read in any case; `filePaths` are the files and folders the user listed.
-    explicit DesktopCalendarSource(QStringList filePaths = {}, QObject* parent = nullptr);
+    // `serverModule` is the path of the module that reads the data server, loaded at
+    // start(); empty, there is no server. ~/.calendars is read in any case; `filePaths`
+    // are the files and folders the user listed.
+    explicit DesktopCalendarSource(QString serverModule, QStringList filePaths = {},
+                                   QObject* parent = nullptr);
+    ~DesktopCalendarSource() override;
 
     void setFilePaths(QStringList paths) override;
 
@@ -25,10 +33,20 @@ public:
                std::function<void(std::vector<CalendarEvent>)> answer) override;
     std::vector<CalendarFileCount> fileCounts() const override;
 
-    EdsCalendarSource& server() { return m_server; }
     IcsCalendarSource& files() { return m_files; }
+    // Empty until the server answered, or could not be loaded (false).
+    std::optional<bool> serverAvailable() const { return m_serverAvailable; }
+
+signals:
+    void serverAvailabilityChanged(bool available);
 
 private:
-    EdsCalendarSource m_server;
+    void loadServer();
+    void serverAnswered(bool available);
+
+    QString m_serverModule;
+    std::optional<bool> m_serverAvailable;
     IcsCalendarSource m_files;
+    // Last, so it goes first: its callbacks reach the members above.
+    std::unique_ptr<ServerCalendar> m_server;
 };

@@ -13,11 +13,11 @@
 #include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxSystemCounters.h"
 #include "platform/linux/LogindSessionEvents.h"
+#include "platform/linux/ModuleCamera.h"
 #include "platform/linux/MprisPlayerWindows.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtBackgroundTasks.h"
-#include "platform/linux/QtCamera.h"
 #include "platform/linux/QtHttpGetter.h"
 #include "platform/linux/QtKeyMonitor.h"
 #include "platform/linux/QtScheduler.h"
@@ -157,7 +157,8 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->updateFiles = std::make_unique<BundleUpdateFiles>(
         BundleUpdateFiles::standardStagingDir(services->bundle.bundleDir), services->bundle.bundleDir);
     services->backgroundTasks = std::make_unique<QtBackgroundTasks>();
-    services->camera = std::make_unique<QtCamera>();
+    services->camera = std::make_unique<ModuleCamera>(
+        QDir(services->bundle.resourcesDir).absoluteFilePath(QStringLiteral("libtobrin-camera.so")));
     return services;
 }
 

@@ -10,7 +10,7 @@ struct BundleInfo {
     QString identifier;
     QString shortVersion; // empty when the bundle does not name one
     QString version;
-    QString resourcesDir; // where nowplaying.pl, libtobrinnp.so and libtobrin-eds.so live
+    QString resourcesDir; // where nowplaying.pl, libtobrinnp.so and the modules live
     QString bundleDir;    // the relocatable bundle folder; empty for other installs
 };
 

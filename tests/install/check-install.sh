@@ -22,6 +22,7 @@ problem() {
 }
 
 for file in bin/tobrin lib/tobrin/libtobrinnp.so lib/tobrin/nowplaying.pl lib/tobrin/libtobrin-eds.so \
+  lib/tobrin/libtobrin-camera.so \
   "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$id.svg" share/doc/tobrin/copyright; do
   [ -f "$prefix/$file" ] || problem "missing $file"

@@ -9,6 +9,7 @@
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/GeneratedCamera.h"
+#include "platform/linux/ModuleCamera.h"
 #include "platform/linux/QtCamera.h"
 #include "platform/linux/VideoSinkFrames.h"
 #include "ui/open/OpenCard.h"
@@ -18,6 +19,7 @@
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -128,6 +130,28 @@ TEST(QtCameraTest, WithoutACameraTheTabSaysSo) {
     EXPECT_FALSE(models.mirror.running());
     EXPECT_FALSE(tab.turnOnButton()->isVisible());
     EXPECT_EQ(MirrorTab::message(models.mirror.noCamera(), models.mirror.denied()), u"No camera found.");
+}
+
+TEST(ModuleCameraTest, EveryStartIsAnsweredWhetherTheModuleOpensOrNot) {
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    const QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QString module;
+    } cases[] = {{"the module", QStringLiteral(TOBRIN_CAMERA_MODULE)},
+                 {"no module", folder.filePath(QStringLiteral("libtobrin-camera.so"))}};
+    for (const auto& c : cases) {
+        ModuleCamera camera(c.module);
+        std::vector<Camera::StartResult> answers;
+        camera.onStartResult = [&](Camera::StartResult result) { answers.push_back(result); };
+        camera.stop();
+        camera.start();
+        camera.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 10000)) << c.name;
+        EXPECT_EQ(answers, std::vector(2, Camera::StartResult::noCamera)) << c.name;
+        camera.stop();
+    }
 }
 
 TEST(MirrorTabTextTest, MessagesAndFill) {

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DesktopCalendarSource.h"
 
-#include "platform/Log.h"
+#include "platform/Module.h"
 #include "platform/linux/ServerCalendar.h"
 
 #include <memory>
 
-#include <QFile>
 #include <QTimer>
-
-#include <dlfcn.h>
 
 DesktopCalendarSource::DesktopCalendarSource(QString serverModule, QStringList filePaths, QObject* parent)
     : CalendarSource(parent), m_serverModule(std::move(serverModule)),
@@ -37,14 +34,10 @@ void DesktopCalendarSource::loadServer() {
         serverAnswered(false);
         return;
     }
-    // Never closed: the server's client libraries keep threads and callbacks of their own.
-    // The path is the loader's, exactly: no search, no other name tried.
-    void* module = dlopen(QFile::encodeName(m_serverModule).constData(), RTLD_NOW | RTLD_LOCAL);
-    const auto make =
-        module ? reinterpret_cast<MakeServerCalendar>(dlsym(module, makeServerCalendarSymbol)) : nullptr;
+    const auto make = reinterpret_cast<MakeServerCalendar>(
+        moduleSymbol(m_serverModule, makeServerCalendarSymbol,
+                     QStringLiteral("the calendar server's reader could not be loaded; reading files only")));
     if (!make) {
-        systemLog(QStringLiteral("the calendar server's reader could not be loaded (%1); reading files only")
-                      .arg(QString::fromLocal8Bit(dlerror())));
         serverAnswered(false);
         return;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtCamera.h"
 
+#include "platform/linux/VideoDevices.h"
 #include "platform/linux/VideoSinkFrames.h"
 
 #include <optional>
@@ -99,7 +100,7 @@ QtCamera::~QtCamera() {
 }
 
 bool QtCamera::hasDevice() const {
-    return !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty();
+    return anyVideoDevice();
 }
 
 void QtCamera::start() {

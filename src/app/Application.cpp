@@ -98,6 +98,8 @@ void Application::start() {
         });
     // The download watcher runs only while its setting is on.
     MonitorWiring::wireDownloads(m_models->state, m_models->downloads, this);
+    m_pointerHint =
+        LaunchWiring::wirePointerHint(m_models->state, *m_platform.settings, *m_platform.scheduler);
     m_updatedPeek = LaunchWiring::wireUpdater(
         *m_updater, m_models->state, m_models->timer, m_models->keys, *m_platform.scheduler,
         LaunchWiring::aboutVersion(m_platform.bundle), [this] { return m_lockPill->isLocked(); });

@@ -6,6 +6,7 @@
 #include "core/control/CommandLine.h"
 #include "core/timer/TimerModel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -32,9 +33,23 @@ void printLine(FILE* stream, const QString& line) {
     std::fputc('\n', stream);
 }
 
-int fail(const QString& reason) {
+// Exit codes: 1 when Tobrin is not there or could not do what was asked, 2
+// for any argument it refuses, whether the command line or the running copy
+// finds the fault.
+constexpr int failedStatus = 1;
+constexpr int refusedStatus = 2;
+
+int fail(const QString& reason, int status = failedStatus) {
     printLine(stderr, QStringLiteral("tobrin: %1").arg(reason));
-    return 1;
+    return status;
+}
+
+// Remaining times as a script wants them: to a tenth of a second, not to the
+// last bit of a double.
+QJsonValue jsonValueOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::Double)
+        return std::round(value.toDouble() * 10) / 10;
+    return QJsonValue::fromVariant(value);
 }
 
 // The reply to one call, waiting out a copy that is still starting.
@@ -97,7 +112,7 @@ void printStatus(const QVariantMap& status, const QList<QVariantMap>& files, boo
         for (auto it = status.cbegin(); it != status.cend(); ++it) {
             QString key = it.key();
             key[0] = key[0].toLower();
-            object.insert(key, QJsonValue::fromVariant(it.value()));
+            object.insert(key, jsonValueOf(it.value()));
         }
         object.insert(QStringLiteral("calendarFiles"), jsonOf(files));
         printLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
@@ -161,8 +176,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
             std::fputc('\n', stdout);
         return 0;
     case CommandRequest::Kind::usageError:
-        printLine(stderr, QStringLiteral("tobrin: %1").arg(request.text));
-        return 2;
+        return fail(request.text, refusedStatus);
     case CommandRequest::Kind::call:
     case CommandRequest::Kind::status:
     case CommandRequest::Kind::events:
@@ -186,7 +200,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
     } else if (request.kind == CommandRequest::Kind::events) {
         const std::optional<std::pair<Instant, Instant>> window = windowOf(request);
         if (!window)
-            return fail(QStringLiteral("the window's moments cannot be read"));
+            return fail(QStringLiteral("the window's moments cannot be read"), refusedStatus);
         message =
             QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface, QStringLiteral("Events"));
         message << static_cast<qlonglong>(window->first) << static_cast<qlonglong>(window->second);
@@ -202,6 +216,8 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
             return fail(QStringLiteral("Tobrin is not running"));
         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
             return fail(QStringLiteral("Tobrin did not answer"));
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+            return fail(reply.errorMessage(), refusedStatus);
         return fail(reply.errorMessage());
     }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NotchShell.h"
 
-#include "app/NotchPanel.h"
 #include "app/PlatformServices.h"
 #include "core/Models.h"
 #include "core/launch/LaunchWiring.h"
@@ -15,6 +14,7 @@
 #include "ui/notch/NotchRootView.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
+#include "ui/panel/NotchPanel.h"
 
 #include <QApplication>
 #include <QGuiApplication>

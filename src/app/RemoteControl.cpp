@@ -2,11 +2,9 @@
 #include "RemoteControl.h"
 
 #include "app/ControlService.h"
-#include "core/control/CalendarEvents.h"
 #include "core/control/CommandLine.h"
-#include "core/timer/TimerModel.h"
+#include "core/control/CommandOutput.h"
 
-#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -18,9 +16,6 @@
 #include <QDBusReply>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -44,14 +39,6 @@ int fail(const QString& reason, int status = failedStatus) {
     return status;
 }
 
-// Remaining times as a script wants them: to a tenth of a second, not to the
-// last bit of a double.
-QJsonValue jsonValueOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::Double)
-        return std::round(value.toDouble() * 10) / 10;
-    return QJsonValue::fromVariant(value);
-}
-
 // The reply to one call, waiting out a copy that is still starting.
 QDBusMessage send(QDBusConnection& bus, const QDBusMessage& message) {
     QDeadlineTimer grace(startingGraceMs);
@@ -67,30 +54,6 @@ QDBusMessage send(QDBusConnection& bus, const QDBusMessage& message) {
     }
 }
 
-QString songLine(const QVariantMap& status) {
-    const QString title = status.value(QStringLiteral("Title")).toString();
-    if (title.isEmpty())
-        return QStringLiteral("Song: none");
-    const QString artist = status.value(QStringLiteral("Artist")).toString();
-    const QString state = status.value(QStringLiteral("Playing")).toBool() ? QStringLiteral("playing")
-                                                                           : QStringLiteral("paused");
-    return artist.isEmpty() ? QStringLiteral("Song: %1 (%2)").arg(title, state)
-                            : QStringLiteral("Song: %1 by %2 (%3)").arg(title, artist, state);
-}
-
-QString timerLine(const QVariantMap& status) {
-    const QString state = status.value(QStringLiteral("TimerState")).toString();
-    if (state == QLatin1String("idle"))
-        return QStringLiteral("Timer: none");
-    QString line =
-        QStringLiteral("Timer: %1, %2 left")
-            .arg(state, TimerModel::clock(status.value(QStringLiteral("TimerRemaining")).toDouble()));
-    const QString focus = status.value(QStringLiteral("FocusLabel")).toString();
-    if (!focus.isEmpty())
-        line += QStringLiteral(" (%1)").arg(focus);
-    return line;
-}
-
 // A list of records as D-Bus hands it over: still marshalled when it came inside a variant.
 QList<QVariantMap> recordsIn(const QVariant& value) {
     if (value.canConvert<QDBusArgument>())
@@ -98,68 +61,8 @@ QList<QVariantMap> recordsIn(const QVariant& value) {
     return value.value<QList<QVariantMap>>();
 }
 
-QJsonArray jsonOf(const QList<QVariantMap>& records) {
-    QJsonArray array;
-    for (const QVariantMap& record : records)
-        array.append(QJsonObject::fromVariantMap(record));
-    return array;
-}
-
-void printStatus(const QVariantMap& status, const QList<QVariantMap>& files, bool json) {
-    if (json) {
-        // Keys in the lower camel case scripts expect from JSON.
-        QJsonObject object;
-        for (auto it = status.cbegin(); it != status.cend(); ++it) {
-            QString key = it.key();
-            key[0] = key[0].toLower();
-            object.insert(key, jsonValueOf(it.value()));
-        }
-        object.insert(QStringLiteral("calendarFiles"), jsonOf(files));
-        printLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-        return;
-    }
-    printLine(stdout, songLine(status));
-    printLine(stdout, timerLine(status));
-    printLine(stdout, status.value(QStringLiteral("KeyboardLocked")).toBool()
-                          ? QStringLiteral("Keyboard: locked, %1 left")
-                                .arg(TimerModel::clock(
-                                    status.value(QStringLiteral("KeyboardLockRemaining")).toDouble()))
-                          : QStringLiteral("Keyboard: unlocked"));
-    printLine(stdout,
-              status.value(QStringLiteral("IsOpen")).toBool()
-                  ? QStringLiteral("Card: open on %1").arg(status.value(QStringLiteral("Tab")).toString())
-                  : QStringLiteral("Card: closed"));
-    for (const QVariantMap& file : files)
-        printLine(stdout, QStringLiteral("Calendar file %1: %2 read, %3 left out")
-                              .arg(file.value(QStringLiteral("path")).toString())
-                              .arg(file.value(QStringLiteral("read")).toInt())
-                              .arg(file.value(QStringLiteral("leftOut")).toInt()));
-}
-
-// The window a request names, read against the current time; the card's window by default.
-std::optional<std::pair<Instant, Instant>> windowOf(const CommandRequest& request) {
-    const Instant now = static_cast<Instant>(QDateTime::currentSecsSinceEpoch());
-    const std::optional<Instant> from =
-        request.from.isEmpty() ? now : CalendarEvents::parseMoment(request.from, now);
-    if (!from)
-        return std::nullopt;
-    const std::optional<Instant> to = request.to.isEmpty() ? CalendarEvents::cardWindow(*from).second
-                                                           : CalendarEvents::parseMoment(request.to, now);
-    if (!to)
-        return std::nullopt;
-    return std::pair{*from, *to};
-}
-
-void printEvents(const QList<QVariantMap>& records, bool json) {
-    if (json) {
-        printLine(stdout, QString::fromUtf8(QJsonDocument(jsonOf(records)).toJson(QJsonDocument::Compact)));
-        return;
-    }
-    if (records.isEmpty()) {
-        printLine(stdout, QStringLiteral("No events."));
-        return;
-    }
-    for (const QString& line : CalendarEvents::lines(records))
+void printLines(const QStringList& lines) {
+    for (const QString& line : lines)
         printLine(stdout, line);
 }
 
@@ -198,7 +101,8 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
                                                  QStringLiteral("GetAll"));
         message << interface;
     } else if (request.kind == CommandRequest::Kind::events) {
-        const std::optional<std::pair<Instant, Instant>> window = windowOf(request);
+        const std::optional<std::pair<Instant, Instant>> window =
+            CommandOutput::eventsWindow(request, static_cast<Instant>(QDateTime::currentSecsSinceEpoch()));
         if (!window)
             return fail(QStringLiteral("the window's moments cannot be read"), refusedStatus);
         message =
@@ -210,6 +114,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
     }
 
     const QDBusMessage reply = send(bus, message);
+    const CommandOutput::Form form = request.json ? CommandOutput::Form::json : CommandOutput::Form::text;
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
@@ -231,11 +136,11 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
         const QList<QVariantMap> files = counts.type() == QDBusMessage::ReplyMessage
                                              ? recordsIn(counts.arguments().value(0))
                                              : QList<QVariantMap>();
-        printStatus(status.value(), files, request.json);
+        printLines(CommandOutput::status(status.value(), files, form));
         return 0;
     }
     if (request.kind == CommandRequest::Kind::events) {
-        printEvents(recordsIn(reply.arguments().value(0)), request.json);
+        printLines(CommandOutput::events(recordsIn(reply.arguments().value(0)), form));
         return 0;
     }
     if (request.method == QLatin1String("ShowPeek") && !reply.arguments().value(0).toBool())

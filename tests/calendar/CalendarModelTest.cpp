@@ -57,6 +57,7 @@ TEST_F(CalendarModelTest, NothingIsReadBeforeConsentAndTheConsentIsRemembered) {
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(source.starts(), 0);
     EXPECT_EQ(source.queries(), 0);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no clock check wakes the program without access";
 
     int authorizedSignals = 0;
     QObject::connect(&model, &CalendarModel::authorizedChanged, [&](bool) { ++authorizedSignals; });
@@ -85,6 +86,7 @@ TEST_F(CalendarModelTest, NothingIsReadBeforeConsentAndTheConsentIsRemembered) {
     EXPECT_TRUE(model.events().empty());
     scheduler.advance(600);
     EXPECT_TRUE(said.empty());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the clock check stops with the consent";
 }
 
 TEST_F(CalendarModelTest, ListKeepsWhatIsAheadTodayAndTomorrowAtMostFour) {

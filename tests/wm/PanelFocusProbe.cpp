@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/NotchPanel.h"
 #include "platform/linux/X11WindowSystem.h"
+#include "ui/panel/NotchPanel.h"
 
 #include <cstdio>
 #include <string>

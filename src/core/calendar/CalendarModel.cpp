@@ -70,6 +70,7 @@ void CalendarModel::setAuthorized(bool authorized) {
     if (authorized == m_authorized)
         return;
     m_authorized = authorized;
+    followWatch();
     emit authorizedChanged(authorized);
 }
 
@@ -111,7 +112,18 @@ void CalendarModel::refresh() {
 }
 
 void CalendarModel::watch() {
-    m_watch = m_scheduler.every(checkInterval, [this] { checkSoon(m_clock.now()); });
+    m_watching = true;
+    followWatch();
+}
+
+void CalendarModel::followWatch() {
+    // Without access there is nothing to announce, so nothing wakes the program for it.
+    if (!m_watching || !m_authorized) {
+        m_watch.cancel();
+        return;
+    }
+    if (!m_watch.isPending())
+        m_watch = m_scheduler.every(checkInterval, [this] { checkSoon(m_clock.now()); });
 }
 
 void CalendarModel::checkSoon(Instant now) {

@@ -42,7 +42,8 @@ public:
     // The user agreed to show their calendar: remembered, then read at once.
     void requestAccess();
     void refresh();
-    // The repeating clock check, every 20 seconds for the life of the model.
+    // The repeating clock check, every 20 seconds for the life of the model while the
+    // user has given access to the calendar.
     void watch();
     void checkSoon(Instant now);
 
@@ -61,6 +62,7 @@ signals:
 
 private:
     void setAuthorized(bool authorized);
+    void followWatch();
     void consentChanged(bool given);
     void startSource();
     void announce(const QString& title, const QString& text);
@@ -76,6 +78,7 @@ private:
     std::set<QString> m_warned;
     // The distant past: the first clock check always finds the list stale.
     Instant m_lastRefresh = -1e12;
+    bool m_watching = false;
     TaskHandle m_watch;
     std::deque<std::pair<QString, QString>> m_announcements;
     TaskHandle m_announcing;

@@ -79,7 +79,8 @@ bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const K
 // previous version already ran with counts as seen: that user is not new.
 // Must run before wireUpdater, which records the running version. The
 // returned task is that delayed peek.
-[[nodiscard]] TaskHandle wirePointerHint(NotchState& state, const SettingsStore& settings, Scheduler& scheduler);
+[[nodiscard]] TaskHandle wirePointerHint(NotchState& state, const SettingsStore& settings,
+                                         Scheduler& scheduler);
 
 // The version text shown to the user: the bundle's short version, or "1".
 QString aboutVersion(const BundleInfo& bundle);

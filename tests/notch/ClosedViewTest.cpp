@@ -137,6 +137,23 @@ TEST_F(ClosedViewTest, ARowTooLongToScrollReadablyIsCutAsBefore) {
     EXPECT_TRUE(title.second.isEmpty()) << "the artist gives way when the title alone is too long";
 }
 
+// Frame by frame through a change of peek row, the old text and the new one
+// are never drawn at once.
+TEST(RowFadeTest, TheOldRowIsGoneBeforeTheNewOneShows) {
+    const struct {
+        double progress;
+        RowOpacities opacities;
+    } cases[] = {
+        {0, {1, 0}}, {0.25, {0.5, 0}}, {0.5, {0, 0}}, {0.75, {0, 0.5}}, {1, {0, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowOpacities(c.progress), c.opacities) << c.progress;
+    for (int frame = 0; frame <= 60; ++frame) {
+        const RowOpacities at = rowOpacities(frame / 60.0);
+        EXPECT_TRUE(at.leaving == 0 || at.shown == 0) << "frame " << frame;
+    }
+}
+
 // Seconds after the row appeared, and how far it has scrolled then.
 TEST(RowScrollTest, RestsScrollsOnceAndRestsAtTheEnd) {
     const double overflow = 90;

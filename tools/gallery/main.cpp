@@ -89,6 +89,12 @@ void playLongSample(Models& models) {
     models.state.showPeek(Peek::track());
 }
 
+// The next song comes on by itself, with its song-change peek.
+void changeSong(Models& models) {
+    playSample(models, true, QStringLiteral("Short One"), QStringLiteral("The Lantern Choir"));
+    models.state.showPeek(Peek::track(), 60);
+}
+
 // Invented words for the invented sample song, one line every six seconds,
 // with an instrumental gap.
 QString sampleLyrics() {
@@ -231,6 +237,20 @@ const std::vector<Scene>& scenes() {
              playLongSample(m);
              clock.advance(2);
          }},
+        // An automatic change of song, a tenth and a fifth of a second in: the old
+        // title fades out before the new one appears over it.
+        {"song-change-early",
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.state.showPeek(Peek::track(), 60);
+         },
+         changeSong, 0.1},
+        {"song-change-late",
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.state.showPeek(Peek::track(), 60);
+         },
+         changeSong, 0.2},
         {"timer-done", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
         {"keys-back", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
         {"pointer-hint", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::pointerHint(), 60); }},

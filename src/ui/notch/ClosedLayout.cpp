@@ -266,6 +266,11 @@ bool isUnderWay(double overflow, double elapsed, double shownFor) {
 
 } // namespace RowScroll
 
+RowOpacities rowOpacities(double progress) {
+    const double p = std::clamp(progress, 0.0, 1.0);
+    return {std::max(0.0, 1 - 2 * p), std::max(0.0, 2 * p - 1)};
+}
+
 QString deviceIcon(const QString& name) {
     static const std::array<std::pair<const char*, const char*>, 12> rules{{
         {"airpods max", "airpodsmax"},

@@ -91,6 +91,16 @@ double offset(double overflow, double elapsed, double shownFor);
 bool isUnderWay(double overflow, double elapsed, double shownFor);
 } // namespace RowScroll
 
+// How a peek row on its way out and the one replacing it fade, `progress`
+// (0 to 1) into the change: the old one is gone before the new one appears,
+// so two texts at the same place never show over each other.
+struct RowOpacities {
+    double leaving = 0;
+    double shown = 1;
+    friend bool operator==(const RowOpacities&, const RowOpacities&) = default;
+};
+RowOpacities rowOpacities(double progress);
+
 // The symbol for an audio output device, from its name.
 QString deviceIcon(const QString& name);
 

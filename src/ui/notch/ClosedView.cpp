@@ -12,6 +12,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QFontMetricsF>
@@ -278,6 +279,13 @@ void ClosedView::updateScrolling() {
         m_scrollTick.stop();
 }
 
+void ClosedView::advanceChange(double seconds) {
+    if (m_change.state() != QAbstractAnimation::Running)
+        return;
+    const int at = m_change.currentTime() + static_cast<int>(std::lround(seconds * 1000));
+    m_change.setCurrentTime(std::min(at, m_change.duration()));
+}
+
 void ClosedView::finishAnimations() {
     if (m_change.state() == QAbstractAnimation::Running)
         m_change.setCurrentTime(m_change.duration());
@@ -373,14 +381,16 @@ void ClosedView::paintEvent(QPaintEvent*) {
     const bool changing = progress < 1;
     paintSlot(painter, leftSlotRect(), m_shown.left, progress);
     paintSlot(painter, rightSlotRect(), m_shown.right, progress);
+    // A row that replaces another waits until the old one has faded out.
+    const RowOpacities rows = m_leaving.row ? rowOpacities(progress) : RowOpacities{0, progress};
     if (m_shown.row)
-        paintRow(painter, m_shown, progress);
+        paintRow(painter, m_shown, rows.shown);
     if (!changing)
         return;
     paintSlot(painter, leftSlotRect(), m_leaving.left, 1 - progress);
     paintSlot(painter, rightSlotRect(), m_leaving.right, 1 - progress);
     if (m_leaving.row)
-        paintRow(painter, m_leaving, 1 - progress);
+        paintRow(painter, m_leaving, rows.leaving);
 }
 
 void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const {

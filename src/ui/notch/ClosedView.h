@@ -34,6 +34,8 @@ public:
     void sync();
     // Ends a running fade at once.
     void finishAnimations();
+    // Moves a running fade on by this much, for frames stepped by hand.
+    void advanceChange(double seconds);
     // How far the change of slot contents and peek row has come, 0 to 1; 1 at rest.
     double changeProgress() const;
     // The contents on their way out while a change fades, if any.

@@ -204,6 +204,12 @@ QRect NotchRootView::dirtyRect() const {
     return frame.adjusted(-shadowMargin, 0, shadowMargin, shadowOffset + shadowMargin).toAlignedRect();
 }
 
+void NotchRootView::advanceAnimations(double seconds) {
+    m_animator.advance(seconds);
+    // The closed view's fades move with the springs, so a stepped frame shows both as they are.
+    m_closed->advanceChange(seconds);
+}
+
 QRectF NotchRootView::shadowRect() const {
     const QRectF frame = frameRect();
     if (m_animator.value(shadow) <= 0.002 || frame.width() <= 0 || frame.height() <= 0)

@@ -58,7 +58,7 @@ public:
     void finishAnimations();
     // Moves the animations on by this much time without waiting for frames,
     // for tests and the gallery.
-    void advanceAnimations(double seconds) { m_animator.advance(seconds); }
+    void advanceAnimations(double seconds);
 
 signals:
     // The outline changed; emitted on every animation step.

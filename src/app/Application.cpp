@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
 
 Application::Application(PlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
@@ -98,6 +99,8 @@ void Application::start() {
         });
     // The download watcher runs only while its setting is on.
     MonitorWiring::wireDownloads(m_models->state, m_models->downloads, this);
+    m_pointerHint =
+        LaunchWiring::wirePointerHint(m_models->state, *m_platform.settings, *m_platform.scheduler);
     m_updatedPeek = LaunchWiring::wireUpdater(
         *m_updater, m_models->state, m_models->timer, m_models->keys, *m_platform.scheduler,
         LaunchWiring::aboutVersion(m_platform.bundle), [this] { return m_lockPill->isLocked(); });
@@ -110,7 +113,10 @@ void Application::start() {
     m_control = std::make_unique<NotchControl>(
         NotchControl::Targets{m_models->state, m_models->music, m_models->timer, m_models->keys},
         *m_platform.clock);
-    m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
+    for (const Symbols::Entry& entry : Symbols::table())
+        m_control->knownSymbols.append(QString::fromLatin1(entry.name));
+    // Later, so the request's reply leaves before the event loop ends.
+    m_control->onQuit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     m_control->coalesceOn(*m_platform.scheduler);
     m_controlService = std::make_unique<ControlService>(*m_control);
     m_controlService->setCalendar(m_platform.calendar.get(),

@@ -48,6 +48,7 @@ private:
     std::unique_ptr<MenuActions> m_menuActions;
     std::unique_ptr<StatusMenu> m_statusMenu;
     TaskHandle m_updatedPeek;
+    TaskHandle m_pointerHint;
     std::unique_ptr<NotchControl> m_control;
     std::unique_ptr<ControlService> m_controlService;
     std::unique_ptr<LockScreenPill> m_lockPill;

@@ -65,6 +65,10 @@ void ControlService::LockKeyboard(double seconds) {
     answer(m_control.lockKeyboard(seconds));
 }
 
+void ControlService::Quit() {
+    answer(m_control.quit());
+}
+
 void ControlService::setCalendar(CalendarSource* source, std::function<bool()> allowed) {
     m_calendar = source;
     m_calendarAllowed = std::move(allowed);

@@ -61,6 +61,7 @@ public slots:
     void StartFocus();
     void StopTimer();
     void LockKeyboard(double seconds);
+    void Quit();
     QList<QVariantMap> Events(qlonglong from, qlonglong to);
     QList<QVariantMap> CalendarFiles() const;
     // NOLINTEND(readability-identifier-naming)

@@ -37,6 +37,8 @@ NotchShell::~NotchShell() = default;
 template <typename View> void NotchShell::host(View* view) {
     m_panel->setContent(view);
     m_currentOutline = [view] { return view->currentOutline(); };
+    m_currentShadow = [view] { return view->shadowRect(); };
+    m_conceal = [view](bool concealed) { view->setConcealed(concealed); };
     connect(view, &View::outlineChanged, this, &NotchShell::outlineChanged);
     outlineChanged();
 }
@@ -71,12 +73,14 @@ void NotchShell::build() {
             m_panel->acceptFocus(false);
     });
     m_panel->onEscape = [this] { m_models.state.close(); };
-    // Hidden over a full-screen program; back for the card and the peeks that matter.
+    // Hidden over a full-screen program, or (when the user asks) while nothing
+    // is live; back for the card and the peeks.
     const auto showOrHide = [this] {
         outlineChanged();
         updateInputArea();
     };
     connect(&m_models.state, &NotchState::quietChanged, this, showOrHide);
+    connect(&m_models.state, &NotchState::hideWhenIdleChanged, this, showOrHide);
     connect(&m_models.state, &NotchState::peekChanged, this, showOrHide);
     connect(&m_models.state, &NotchState::isOpenChanged, this, showOrHide);
     connect(&m_models.state, &NotchState::heldOpenChanged, this, &NotchShell::holdFocus);
@@ -98,12 +102,17 @@ void NotchShell::holdFocus(bool held) {
 }
 
 bool NotchShell::hidden() const {
-    const NotchState& state = m_models.state;
-    return PanelGeometry::notchHidden(state.quiet(), state.isOpen(), state.peek().has_value());
+    return m_placement->presence() != PanelGeometry::NotchPresence::drawn;
 }
 
 void NotchShell::outlineChanged() {
-    m_panel->setOutline(hidden() ? QPainterPath() : m_currentOutline());
+    const bool isHidden = hidden();
+    // The input first: without a compositor a hidden notch's window is its
+    // input strip, and a stale input area would show as a block for a moment.
+    updateInputArea();
+    m_conceal(isHidden);
+    m_panel->setOutline(isHidden ? QPainterPath() : m_currentOutline());
+    m_panel->setShadow(isHidden ? QRectF() : m_currentShadow());
     // The shape changed under the pointer: click-through and hover follow at once.
     m_pointer->pointerMoved();
 }
@@ -112,12 +121,12 @@ void NotchShell::updateInputArea() {
     // The hit area takes pointer events whether or not the pointer is in it
     // yet: that is how the X server tells us the pointer entered it, with no
     // need to follow the pointer anywhere else.
-    if (hidden()) {
+    const std::optional<QRectF> area = m_placement->hitArea();
+    if (!area) {
         m_panel->setInputArea(std::nullopt);
         return;
     }
-    const QRectF area = PanelGeometry::grown(m_placement->shapeRect(), PanelGeometry::hitMargin);
-    m_panel->setInputArea(area.translated(-QPointF(m_panel->geometry().topLeft())));
+    m_panel->setInputArea(area->translated(-QPointF(m_panel->geometry().topLeft())));
 }
 
 void NotchShell::place() {

@@ -58,6 +58,8 @@ private:
     std::unique_ptr<NotchPanel> m_panel;
     std::unique_ptr<PointerController> m_pointer;
     std::function<QPainterPath()> m_currentOutline;
+    std::function<QRectF()> m_currentShadow;
+    std::function<void(bool)> m_conceal;
     bool m_placePending = false;
     // The window that had the keyboard focus before a card held open took it.
     std::optional<std::uintptr_t> m_focusReturn;

@@ -28,9 +28,15 @@ void printLine(FILE* stream, const QString& line) {
     std::fputc('\n', stream);
 }
 
-int fail(const QString& reason) {
+// Exit codes: 1 when Tobrin is not there or could not do what was asked, 2
+// for any argument it refuses, whether the command line or the running copy
+// finds the fault.
+constexpr int failedStatus = 1;
+constexpr int refusedStatus = 2;
+
+int fail(const QString& reason, int status = failedStatus) {
     printLine(stderr, QStringLiteral("tobrin: %1").arg(reason));
-    return 1;
+    return status;
 }
 
 // The reply to one call, waiting out a copy that is still starting.
@@ -73,8 +79,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
             std::fputc('\n', stdout);
         return 0;
     case CommandRequest::Kind::usageError:
-        printLine(stderr, QStringLiteral("tobrin: %1").arg(request.text));
-        return 2;
+        return fail(request.text, refusedStatus);
     case CommandRequest::Kind::call:
     case CommandRequest::Kind::status:
     case CommandRequest::Kind::events:
@@ -99,7 +104,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
         const std::optional<std::pair<Instant, Instant>> window =
             CommandOutput::eventsWindow(request, static_cast<Instant>(QDateTime::currentSecsSinceEpoch()));
         if (!window)
-            return fail(QStringLiteral("the window's moments cannot be read"));
+            return fail(QStringLiteral("the window's moments cannot be read"), refusedStatus);
         message =
             QDBusMessage::createMethodCall(busName, QStringLiteral("/"), interface, QStringLiteral("Events"));
         message << static_cast<qlonglong>(window->first) << static_cast<qlonglong>(window->second);
@@ -116,6 +121,8 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
             return fail(QStringLiteral("Tobrin is not running"));
         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
             return fail(QStringLiteral("Tobrin did not answer"));
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+            return fail(reply.errorMessage(), refusedStatus);
         return fail(reply.errorMessage());
     }
 

@@ -7,6 +7,7 @@
 #include "XvfbServer.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -269,7 +271,8 @@ TEST_F(ControlTest, APeekShowsItsTextUnderTheNotchForItsTime) {
 }
 
 TEST_F(ControlTest, TimerFocusAndKeyboardLockReachTheNotch) {
-    expectSucceeds({"timer", "25m"});
+    // A bare number is minutes, as the card and the tray count them.
+    expectSucceeds({"timer", "25"});
     EXPECT_EQ(property("TimerState"), QStringLiteral("running"));
     const double left = property("TimerRemaining").toDouble();
     EXPECT_GT(left, 1490);
@@ -302,20 +305,25 @@ TEST_F(ControlTest, BadArgumentsGetTheirErrorAndChangeNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {{"open", "music"}, 1, "there is no tab \"music\""},
-        {{"toggle", "../settings"}, 1, "there is no tab"},
+        // Refused by the running copy or by the command line alike: one exit code.
+        {{"open", "music"}, 2, "there is no tab \"music\""},
+        {{"toggle", "../settings"}, 2, "there is no tab"},
         {{"timer", "-5m"}, 2, "negative"},
         {{"timer", "soon"}, 2, "is not a duration"},
-        {{"timer", "48h"}, 1, "a timer must be between 1 and 86400 seconds"},
+        {{"timer", "48h"}, 2, "a timer must be between 1 and 86400 seconds"},
+        // A bare number is minutes: 2000 minutes is past a day.
+        {{"timer", "2000"}, 2, "a timer must be between 1 and 86400 seconds, not 120000"},
         {{"timer"}, 2, "timer needs a duration"},
-        {{"lock-keyboard", "10m"}, 1, "a keyboard lock must be between 1 and 300 seconds"},
-        {{"peek", ""}, 1, "the text is empty"},
-        {{"peek", std::string(201, 'x')}, 1, "at most 200"},
-        {{"peek", "Hi", "--symbol", "rocket"}, 1, "there is no symbol \"rocket\""},
-        {{"peek", "Hi", "--seconds", "2h"}, 1, "a peek's time must be between"},
+        {{"timer", "25", "m"}, 2, "timer takes one argument, not 2"},
+        {{"lock-keyboard", "10m"}, 2, "a keyboard lock must be between 1 and 300 seconds"},
+        {{"peek", ""}, 2, "the text is empty"},
+        {{"peek", std::string(201, 'x')}, 2, "at most 200"},
+        {{"peek", "Hi", "--symbol", "rocket"}, 2, "there is no symbol \"rocket\"; the symbols are "},
+        {{"peek", "Hi", "--seconds", "2h"}, 2, "a peek's time must be between"},
         {{"peek", "Caf\xe9"}, 2, "not valid UTF-8"},
-        {{"peek", "a\x1b[2Jb"}, 1, "control characters"},
+        {{"peek", "a\x1b[2Jb"}, 2, "control characters"},
         {{"peek", "one", "two"}, 2, "in quotes"},
+        {{"quit", "now"}, 2, "quit takes no argument"},
         {{"timer", "5m", "--json"}, 2, "--json only goes with status"},
         {{"frobnicate"}, 2, "unknown action"},
         {{"--frobnicate"}, 2, "Unknown option"},
@@ -359,6 +367,25 @@ TEST_F(ControlTest, StatusAsJsonCarriesTheSongFromThePlayer) {
     EXPECT_TRUE(object.value(QStringLiteral("playing")).toBool());
     EXPECT_EQ(object.value(QStringLiteral("timerState")).toString(), QStringLiteral("idle"));
     EXPECT_FALSE(object.value(QStringLiteral("keyboardLocked")).toBool());
+
+    // A running countdown's time left, to a tenth of a second.
+    expectSucceeds({"timer", "90s"});
+    const Outcome running = cli({"status", "--json"});
+    ASSERT_EQ(running.status, 0) << running.error;
+    const QJsonObject timer = QJsonDocument::fromJson(QByteArray::fromStdString(running.output)).object();
+    const double left = timer.value(QStringLiteral("timerRemaining")).toDouble();
+    EXPECT_GT(left, 80);
+    EXPECT_DOUBLE_EQ(left, std::round(left * 10) / 10) << running.output;
+}
+
+TEST_F(ControlTest, QuitEndsTheRunningCopy) {
+    expectSucceeds({"quit"});
+    const std::optional<int> ended = tobrin.waitForExit(10s);
+    ASSERT_TRUE(ended.has_value()) << "Tobrin kept running";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended;
+    const Outcome gone = cli({"status"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.error.find("not running"), std::string::npos) << gone.error;
 }
 
 TEST_F(ControlTest, AFloodOfPeeksNeitherBlocksNorGrows) {

@@ -125,8 +125,9 @@ TEST_F(EventsCommandTest, EventsOfAWindowWithTheirOffsetsAndTheFilesCounts) {
 
 TEST_F(EventsCommandTest, WindowsThatCannotBeAnsweredSayWhy) {
     ASSERT_TRUE(eventually([&] { return cli({"status"}).status == 0; }, 30s));
+    // Refused by the running copy, it exits as a refused command line does.
     const Outcome backwards = cli({"events", "--from", "2030-01-16", "--to", "2030-01-14"});
-    EXPECT_EQ(backwards.status, 1);
+    EXPECT_EQ(backwards.status, 2);
     EXPECT_NE(backwards.error.find("the window ends before it starts"), std::string::npos) << backwards.error;
     const Outcome unreadable = cli({"events", "--from", "next tuesday"});
     EXPECT_EQ(unreadable.status, 2);

@@ -154,6 +154,12 @@ struct PanelOnXvfbTest : ::testing::Test {
         return reply && reply->bounding_shaped ? reply->bounding_shape_extents_width : -1;
     }
 
+    int boundingHeight(xcb_window_t window) {
+        XcbReply<xcb_shape_query_extents_reply_t> reply(
+            xcb_shape_query_extents_reply(x, xcb_shape_query_extents(x, window), nullptr), &std::free);
+        return reply && reply->bounding_shaped ? reply->bounding_shape_extents_height : -1;
+    }
+
     void expectTopCentreAndClickThrough() {
         const WindowInfo panel = waitForPanel();
         ASSERT_NE(panel.window, 0u) << "the panel never mapped";
@@ -251,6 +257,40 @@ TEST_F(PanelOnXvfbTest, OverAFullScreenWindowTheNotchIsHiddenAndLetsClicksThroug
     xcb_change_property(x, XCB_PROP_MODE_REPLACE, player, state, XCB_ATOM_ATOM, 32, 0, nullptr);
     xcb_flush(x);
     EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) == 185; }))
+        << boundingWidth(panel.window);
+}
+
+// With "hide the notch when nothing is live" on and nothing live.
+struct HiddenWhenIdleOnXvfbTest : PanelOnXvfbTest {
+    void SetUp() override {
+        mkdir(home.filePath("config").c_str(), 0700);
+        mkdir(home.filePath("config/tobrin").c_str(), 0700);
+        ASSERT_TRUE(home.writeFile("config/tobrin/tobrin.conf", "[General]\nhideWhenIdle=true\n"));
+        PanelOnXvfbTest::SetUp();
+    }
+};
+
+TEST_F(HiddenWhenIdleOnXvfbTest, OnlyAStripRemainsThatOpensOnHoverAndClicksBesideItGoThrough) {
+    const WindowInfo panel = waitForPanel();
+    ASSERT_NE(panel.window, 0u);
+    // Nothing of the notch is part of the window but the strip at its top (the
+    // notch's half-pixel edges rounded out).
+    ASSERT_TRUE(eventually([&] {
+        const int width = boundingWidth(panel.window);
+        return width >= 185 && width <= 186 && boundingHeight(panel.window) == 3;
+    })) << boundingWidth(panel.window)
+        << " × " << boundingHeight(panel.window);
+
+    // Where the notch would be, below the strip, a click reaches the window below.
+    xdotool({"mousemove", "756", "10", "click", "1"});
+    EXPECT_EQ(nextClickBelow(), std::make_pair(756, 10));
+    xdotool({"mousemove", "700", "2", "click", "1"});
+    const std::optional<std::pair<int, int>> onStrip = tobrin::test::nextButtonPress(x, std::nullopt, 1s);
+    EXPECT_FALSE(onStrip.has_value()) << "the strip takes the pointer";
+
+    // Resting on the strip opens the card.
+    xdotool({"mousemove", "756", "1"});
+    EXPECT_TRUE(eventually([&] { return boundingWidth(panel.window) > 600; }, 5s))
         << boundingWidth(panel.window);
 }
 

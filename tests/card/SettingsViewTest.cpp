@@ -114,9 +114,10 @@ TEST(SettingsPagesTest, TheShownPageAndItsButtonFollowTheSettingsPage) {
 }
 
 TEST(SettingsPagesTest, EveryStoredSwitchHasOneRowBoundToItsProperty) {
-    // The consent behind "Show my calendar" is asked for on the home tab, and
-    // this desktop has no trackpad tap to switch.
-    const std::set<std::string_view> elsewhere{"calendarAccess", "haptics"};
+    // The consent behind "Show my calendar" is asked for on the home tab,
+    // this desktop has no trackpad tap to switch, and the first start's hint
+    // remembers by itself that it was shown.
+    const std::set<std::string_view> elsewhere{"calendarAccess", "haptics", "pointerHintShown"};
     std::multiset<std::string_view> onPages;
     for (Page page : SettingsPages::allPages) {
         for (const SettingsPages::Row& row : SettingsPages::rows(page)) {
@@ -184,7 +185,7 @@ TEST_F(SettingsViewTest, EveryRowOfEveryPageIsStoredAndSurvivesARestart) {
             ++switched;
         }
     }
-    EXPECT_EQ(switched, 16);
+    EXPECT_EQ(switched, 17);
 }
 
 TEST_F(SettingsViewTest, PlacementAndAccentAreStoredAndSurviveARestart) {

@@ -69,12 +69,14 @@ TEST(CommandOutputTest, StatusLinesForPeople) {
 
 TEST(CommandOutputTest, StatusJsonIsOneLineInLowerCamelCase) {
     const QStringList lines =
-        CommandOutput::status(with(idle(), {{"Title", "Blue"}, {"TimerRemaining", 90.5}}),
+        CommandOutput::status(with(idle(), {{"Title", "Blue"}, {"TimerRemaining", 90.4871}}),
                               {{{"path", "/a.ics"}, {"read", 2}, {"leftOut", 0}}}, CommandOutput::Form::json);
     ASSERT_EQ(lines.size(), 1);
     const QJsonObject object = QJsonDocument::fromJson(lines.front().toUtf8()).object();
     EXPECT_EQ(object.value("title").toString(), "Blue");
+    // Times to a tenth of a second, not to the last bit of the reading.
     EXPECT_EQ(object.value("timerRemaining").toDouble(), 90.5);
+    EXPECT_FALSE(lines.front().contains("4871")) << lines.front().toStdString();
     EXPECT_FALSE(object.contains("Title"));
     const QJsonArray files = object.value("calendarFiles").toArray();
     ASSERT_EQ(files.size(), 1);

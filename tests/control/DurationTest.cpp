@@ -24,6 +24,18 @@ TEST(DurationTest, ReadsWhatPeopleType) {
     }
 }
 
+// A timer counts a bare number in minutes; units and clock readings mean what they say.
+TEST(DurationTest, ABareNumberTakesTheUnitOfItsPlace) {
+    const Case cases[] = {
+        {"25", 1500}, {"1.5", 90}, {"25s", 25}, {"25m", 1500}, {"1h", 3600}, {"25:00", 1500}, {"0:25", 25},
+    };
+    for (const Case& c : cases) {
+        const ParsedDuration parsed = parseDuration(QString::fromUtf8(c.text), BareNumber::minutes);
+        EXPECT_EQ(parsed.seconds, c.seconds) << c.text;
+    }
+    EXPECT_FALSE(parseDuration(u"25 5", BareNumber::minutes).seconds.has_value());
+}
+
 TEST(DurationTest, RefusesAnythingElseWithAReason) {
     const char* refused[] = {
         "",     "   ",   "-5m",   "-1",   "m",    "5x",  "5 fortnights", "1h30",    "30m1h",

@@ -94,7 +94,7 @@ TEST_F(NotchControlTest, ToggleClosesOnlyWhereItIsOpen) {
 }
 
 TEST_F(NotchControlTest, BadArgumentsGetTheirReasonAndChangeNothing) {
-    control.knownSymbol = [](const QString& name) { return name == u"checkmark" || name == u"bell.fill"; };
+    control.knownSymbols = {QStringLiteral("checkmark"), QStringLiteral("bell.fill")};
     models.timer.start(600);
     time.advance(10);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -131,7 +131,7 @@ TEST_F(NotchControlTest, BadArgumentsGetTheirReasonAndChangeNothing) {
          "the text contains control characters"},
         {"unknown symbol",
          [&] { return control.showPeek(QStringLiteral("rocket"), QStringLiteral("Hi"), 3); },
-         "there is no symbol \"rocket\""},
+         "there is no symbol \"rocket\"; the symbols are bell.fill, checkmark"},
         {"malformed symbol",
          [&] { return control.showPeek(QStringLiteral("../x"), QStringLiteral("Hi"), 3); }, nullptr},
     };

@@ -123,6 +123,49 @@ TEST_F(UpdaterWiringTest, TheLaunchAfterAnUpdateShowsTheUpdatedPeekOnce) {
     EXPECT_FALSE(models->state.peek());
 }
 
+// The first-start hint, launch after launch on one settings file: each case
+// says what happens around the first launch and whether the hint shows then
+// and on the launch after it.
+TEST(PointerHintWiring, ShowsOnceOnTheVeryFirstStart) {
+    const struct {
+        const char* name;
+        // A previous version already ran with this settings file.
+        bool ranBefore;
+        bool quietAtFirstLaunch;
+        bool openAtFirstLaunch;
+        bool shownFirst;
+        bool shownSecond;
+    } cases[] = {
+        {"new user", false, false, false, true, false},
+        {"user of an earlier version", true, false, false, false, false},
+        {"full-screen program at the first launch", false, true, false, false, true},
+        {"card already open at the first launch", false, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualScheduler scheduler;
+        MemorySettingsStore settings;
+        if (c.ranBefore)
+            settings.setValue(QStringLiteral("lastRunVersion"), QStringLiteral("1.3"));
+        const auto launch = [&](bool quiet, bool open) {
+            Models models(ModelServices{scheduler, scheduler, settings});
+            models.state.setQuiet(quiet);
+            if (open)
+                models.state.open(Tab::home);
+            TaskHandle hint = LaunchWiring::wirePointerHint(models.state, settings, scheduler);
+            scheduler.advance(1.4);
+            EXPECT_FALSE(models.state.peek());
+            scheduler.advance(0.1);
+            const bool shown = models.state.peek() == Peek::pointerHint();
+            scheduler.advance(6);
+            EXPECT_FALSE(models.state.peek());
+            return shown;
+        };
+        EXPECT_EQ(launch(c.quietAtFirstLaunch, c.openAtFirstLaunch), c.shownFirst);
+        EXPECT_EQ(launch(false, false), c.shownSecond);
+    }
+}
+
 TEST_F(LaunchWiringTest, WakingUpEndsACountdownThatRanOutWhileAsleep) {
     // The wall clock went on for an hour while the timers stood still.
     ManualScheduler wall;

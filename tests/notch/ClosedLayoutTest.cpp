@@ -37,8 +37,8 @@ Slot countdown(Countdown source, const QColor& color) {
     return {SlotKind::label, {}, {}, source, color, 0};
 }
 
-Slot bar(double fraction) {
-    return {SlotKind::miniBar, {}, {}, Countdown::none, white, fraction};
+Slot bar(double fraction, const char* percent) {
+    return {SlotKind::miniBar, {}, QString::fromLatin1(percent), Countdown::none, white, fraction};
 }
 
 Slot art() {
@@ -76,14 +76,17 @@ void checkSlots(const std::vector<SlotCase>& cases) {
 TEST(ClosedLayoutTest, SidePeeksFillBothSlots) {
     checkSlots({
         {"volume at 0.004", factsWith(Peek::volume(0.004f, false)), symbol("speaker.slash.fill", white),
-         bar(0.004f)},
+         bar(0.004f, "0")},
         {"volume 0.5 muted", factsWith(Peek::volume(0.5f, true)), symbol("speaker.slash.fill", white),
-         bar(0)},
-        {"volume 0.3", factsWith(Peek::volume(0.3f, false)), symbol("speaker.wave.1.fill", white), bar(0.3f)},
-        {"volume 0.4", factsWith(Peek::volume(0.4f, false)), symbol("speaker.wave.2.fill", white), bar(0.4f)},
+         bar(0, "0")},
+        {"volume 0.3", factsWith(Peek::volume(0.3f, false)), symbol("speaker.wave.1.fill", white),
+         bar(0.3f, "30")},
+        {"volume 0.4", factsWith(Peek::volume(0.4f, false)), symbol("speaker.wave.2.fill", white),
+         bar(0.4f, "40")},
         {"volume 0.75", factsWith(Peek::volume(0.75f, false)), symbol("speaker.wave.3.fill", white),
-         bar(0.75f)},
-        {"volume 0.8", factsWith(Peek::volume(0.8f, false)), symbol("speaker.wave.3.fill", white), bar(0.8f)},
+         bar(0.75f, "75")},
+        {"volume 0.8", factsWith(Peek::volume(0.8f, false)), symbol("speaker.wave.3.fill", white),
+         bar(0.8f, "80")},
         {"battery 57 plugged in", factsWith(Peek::battery(57, true)), symbol("bolt.fill", Theme::green()),
          label("57%", Theme::green())},
         {"battery 57 unplugged", factsWith(Peek::battery(57, false)), symbol("battery.50percent", white),
@@ -114,6 +117,7 @@ TEST(ClosedLayoutTest, RowPeeksMarkTheSlots) {
         {"timer done", factsWith(Peek::timerDone()), symbol("timer", accent), symbol("bell.fill", accent)},
         {"keys back", factsWith(Peek::keysBack()), symbol("keyboard.fill", accent),
          symbol("lock.open.fill", accent)},
+        {"pointer hint", factsWith(Peek::pointerHint()), symbol("cursorarrow", accent), Slot{}},
         {"message", factsWith(Peek::message(QStringLiteral("Build done"), QStringLiteral("checkmark"))),
          symbol("checkmark", accent), Slot{}},
     });
@@ -201,6 +205,10 @@ TEST(ClosedLayoutTest, RowBelowFollowsThePeekTable) {
         {"keys back",
          Peek::keysBack(),
          {QStringLiteral("Keyboard unlocked"), true, white, false},
+         std::nullopt},
+        {"pointer hint",
+         Peek::pointerHint(),
+         {QStringLiteral("Rest the pointer here to open Tobrin"), true, white, false},
          std::nullopt},
         {"message, as plain text",
          Peek::message(QStringLiteral("<b>Build</b> done"), QStringLiteral("checkmark")),

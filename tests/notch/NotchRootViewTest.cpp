@@ -3,6 +3,7 @@
 
 #include "ViewFixture.h"
 #include "ui/notch/ClosedView.h"
+#include "ui/panel/NotchPanel.h"
 #include "ui/widgets/EQBars.h"
 
 #include <QSignalSpy>
@@ -42,6 +43,42 @@ struct NotchRootViewTest : ViewFixture {
         return outside;
     }
 };
+
+// With a compositor the window is cut to its bounding region: whatever the
+// view draws outside it, the soft shadow below the open card above all, ends
+// at a hard edge.
+TEST_F(NotchRootViewTest, TheWindowsBoundingRegionHoldsEverythingDrawnWithTheShadow) {
+    models.state.open();
+    root.finishAnimations();
+    const QRectF shadow = root.shadowRect();
+    ASSERT_FALSE(shadow.isEmpty());
+    EXPECT_GT(shadow.bottom(), outline().bottom() + NotchRootView::shadowOffset);
+    const QRegion outlineRegion(root.currentOutline().toFillPolygon().toPolygon());
+    const QRegion bounding =
+        NotchPanel::boundingRegion(outlineRegion, QRegion(), shadow.toAlignedRect(), true);
+
+    QImage image(root.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int cut = 0;
+    int lowest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0)
+                continue;
+            lowest = std::max(lowest, y);
+            if (!bounding.contains(QPoint(x, y)))
+                ++cut;
+        }
+    }
+    EXPECT_EQ(cut, 0) << "drawn pixels outside the window's region";
+    EXPECT_GT(lowest, outline().bottom() + 8) << "the shadow reaches well below the card";
+
+    // Closed, there is no shadow and the region is the outline's.
+    models.state.close();
+    root.finishAnimations();
+    EXPECT_TRUE(root.shadowRect().isEmpty());
+}
 
 TEST_F(NotchRootViewTest, HangsTheShapeFromTheMiddleOfTheTopEdge) {
     EXPECT_EQ(root.size(), QSize(800, 340));

@@ -25,17 +25,18 @@ struct ViewFixture : testing::Test, FakeKeyLockPlatform {
     NotchModels notchModels{models.state, models.music, models.lyrics, models.timer, models.keys};
 
     // A song with a cover, handed to now playing as the bridge would report it.
-    void playSong(bool playing = true) {
+    void playSong(bool playing = true, const QString& title = QStringLiteral("Paper Lanterns"),
+                  const QString& artist = QStringLiteral("Quay Lights")) {
         QImage cover(40, 40, QImage::Format_RGB32);
         cover.fill(QColor(200, 80, 40));
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         cover.save(&buffer, "PNG");
-        const QJsonObject record{{"title", "Paper Lanterns"},
-                                 {"artist", "Quay Lights"},
+        const QJsonObject record{{"title", title},
+                                 {"artist", artist},
                                  {"playing", playing ? 1 : 0},
-                                 {"artKey", "Paper Lanterns|Quay Lights"},
+                                 {"artKey", title + QLatin1Char('|') + artist},
                                  {"art", QString::fromLatin1(png.toBase64())}};
         QSignalSpy applied(&models.music, &NowPlaying::positionChanged);
         models.music.receive(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/NotchFixture.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +144,57 @@ TEST(NotchPlacementTest, ShapeRectFollowsOpenClosedAndLiveActivities) {
 
     f.models->state.open();
     EXPECT_EQ(f.placement->shapeRect(), QRectF(422, 0, 668, 226)) << "640 plus two ears of 14";
+}
+
+// Where the closed notch takes the pointer, as the models leave it: each case
+// sets up the state on the laptop screen and names the hit area it expects.
+TEST(NotchPlacementTest, HiddenWhenIdleKeepsAStripThatTakesThePointer) {
+    using Presence = PanelGeometry::NotchPresence;
+    const QRectF bare(663.5, 0, 185, 24);
+    const QRectF strip(663.5, 0, 185, 3);
+    const struct {
+        const char* name;
+        std::function<void(Models&)> setUp;
+        Presence presence;
+        std::optional<QRectF> hitArea;
+    } cases[] = {
+        {"setting off: the bare notch with its margin", [](Models&) {}, Presence::drawn,
+         PanelGeometry::grown(bare, PanelGeometry::hitMargin)},
+        {"nothing live: the strip alone", [](Models& m) { m.state.setHideWhenIdle(true); }, Presence::strip,
+         strip},
+        {"a countdown is live",
+         [](Models& m) {
+             m.state.setHideWhenIdle(true);
+             m.timer.start(60);
+         },
+         Presence::drawn, PanelGeometry::grown(QRectF(611.5, 0, 289, 24), PanelGeometry::hitMargin)},
+        {"a peek shows",
+         [](Models& m) {
+             m.state.setHideWhenIdle(true);
+             m.state.showPeek(Peek::capsLock(true));
+         },
+         Presence::drawn, PanelGeometry::grown(QRectF(611.5, 0, 289, 24), PanelGeometry::hitMargin)},
+        {"quiet over a full-screen program: nowhere",
+         [](Models& m) {
+             m.state.setHideWhenIdle(true);
+             m.state.setQuiet(true);
+         },
+         Presence::hidden, std::nullopt},
+        {"open: drawn whatever else holds",
+         [](Models& m) {
+             m.state.setHideWhenIdle(true);
+             m.state.open();
+         },
+         Presence::drawn, PanelGeometry::grown(QRectF(422, 0, 668, 226), PanelGeometry::hitMargin)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotchFixture f;
+        f.placeOnLaptop();
+        c.setUp(*f.models);
+        EXPECT_EQ(f.placement->presence(), c.presence);
+        EXPECT_EQ(f.placement->hitArea(), c.hitArea);
+    }
 }
 
 TEST(NotchPlacementTest, NoScreensChangeNothing) {

@@ -62,6 +62,28 @@ TEST_F(PointerControllerTest, RestingOnTheNotchOpensItAfterTheDelay) {
     EXPECT_EQ(calendarRefreshes, 1);
 }
 
+// Hidden while nothing is live, only the strip at the top opens the card:
+// resting below it, over a maximised window's title, opens nothing.
+TEST_F(PointerControllerTest, TheHiddenNotchOpensFromItsStripOnly) {
+    models->state.setHideWhenIdle(true);
+    pointer.moveTo(onNotch);
+    scheduler.advance(1);
+    EXPECT_FALSE(isOpen()) << "below the strip";
+    EXPECT_EQ(takesMouse.back(), false);
+
+    pointer.moveTo({756, 1});
+    scheduler.advance(PointerController::openDelay);
+    EXPECT_TRUE(isOpen()) << "on the strip";
+}
+
+// Quiet over a full-screen program, the notch takes no hover at all.
+TEST_F(PointerControllerTest, TheQuietHiddenNotchOpensNowhere) {
+    models->state.setQuiet(true);
+    pointer.moveTo({756, 1});
+    scheduler.advance(1);
+    EXPECT_FALSE(isOpen());
+}
+
 TEST_F(PointerControllerTest, MovesWhileOpeningKeepTheFirstDeadline) {
     pointer.moveTo(onNotch);
     scheduler.advance(0.05);

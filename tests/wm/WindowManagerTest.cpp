@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChildProcess.h"
 #include "DbusDaemon.h"
+#include "DesktopSession.h"
 #include "ProgramPath.h"
 #include "TemporaryFolder.h"
 #include "XcbEvents.h"
@@ -184,6 +185,7 @@ protected:
             mkdir(home.filePath("config/tobrin").c_str(), 0700);
             ASSERT_TRUE(home.writeFile("config/tobrin/tobrin.conf", "[General]\nnotchPlacement=topEdge\n"));
         }
+        markReturningUser(home);
 
         x = xcb_connect(xvfb.display().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(x));

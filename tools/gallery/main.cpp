@@ -55,18 +55,19 @@ QImage sampleCover() {
 
 // Hands the sample song to now playing as the bridge would report it, and
 // waits until the model has applied it.
-void playSample(Models& models, bool playing = true) {
+void playSample(Models& models, bool playing = true, const QString& title = QStringLiteral("Harbour Lights"),
+                const QString& artist = QStringLiteral("The Lantern Choir")) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     sampleCover().save(&buffer, "PNG");
     QJsonObject record;
-    record.insert(QStringLiteral("title"), QStringLiteral("Harbour Lights"));
-    record.insert(QStringLiteral("artist"), QStringLiteral("The Lantern Choir"));
+    record.insert(QStringLiteral("title"), title);
+    record.insert(QStringLiteral("artist"), artist);
     record.insert(QStringLiteral("album"), QStringLiteral("Paper Harbour"));
     record.insert(QStringLiteral("duration"), 244);
     record.insert(QStringLiteral("playing"), playing ? 1 : 0);
-    record.insert(QStringLiteral("artKey"), QStringLiteral("Harbour Lights|The Lantern Choir"));
+    record.insert(QStringLiteral("artKey"), title + QLatin1Char('|') + artist);
     record.insert(QStringLiteral("art"), QString::fromLatin1(png.toBase64()));
     bool applied = false;
     QObject context;
@@ -78,6 +79,20 @@ void playSample(Models& models, bool playing = true) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!applied)
         std::fprintf(stderr, "gallery: the sample song was not applied\n");
+}
+
+// A song whose title and artist together are too long for the peek row, raised
+// with its song-change peek.
+void playLongSample(Models& models) {
+    playSample(models, true, QStringLiteral("Harbour Lights on the Longest Night of the Year"),
+               QStringLiteral("The Lantern Choir and Friends"));
+    models.state.showPeek(Peek::track());
+}
+
+// The next song comes on by itself, with its song-change peek.
+void changeSong(Models& models) {
+    playSample(models, true, QStringLiteral("Short One"), QStringLiteral("The Lantern Choir"));
+    models.state.showPeek(Peek::track(), 60);
 }
 
 // Invented words for the invented sample song, one line every six seconds,
@@ -215,8 +230,30 @@ const std::vector<Scene>& scenes() {
              playSample(m);
              m.state.showPeek(Peek::track(), 60);
          }},
+        // A song-change peek too long for its row, as it appears and once it has scrolled to its end.
+        {"track-long", [](Models& m, ManualScheduler&) { playLongSample(m); }},
+        {"track-long-scrolled",
+         [](Models& m, ManualScheduler& clock) {
+             playLongSample(m);
+             clock.advance(2);
+         }},
+        // An automatic change of song, a tenth and a fifth of a second in: the old
+        // title fades out before the new one appears over it.
+        {"song-change-early",
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.state.showPeek(Peek::track(), 60);
+         },
+         changeSong, 0.1},
+        {"song-change-late",
+         [](Models& m, ManualScheduler&) {
+             playSample(m);
+             m.state.showPeek(Peek::track(), 60);
+         },
+         changeSong, 0.2},
         {"timer-done", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::timerDone(), 60); }},
         {"keys-back", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::keysBack(), 60); }},
+        {"pointer-hint", [](Models& m, ManualScheduler&) { m.state.showPeek(Peek::pointerHint(), 60); }},
         {"message",
          [](Models& m, ManualScheduler&) {
              m.state.showPeek(Peek::message(QStringLiteral("Build finished"), QStringLiteral("checkmark")),

@@ -5,6 +5,8 @@
 #include "core/control/Duration.h"
 #include "core/state/Tab.h"
 
+#include <utility>
+
 #include <QCommandLineParser>
 #include <QStringDecoder>
 
@@ -29,16 +31,18 @@ const char* description =
     "  close                   close the card\n"
     "  toggle [TAB]            open the card, or close it if it is open there\n"
     "  peek TEXT               show a short message under the notch\n"
-    "  timer DURATION          start a countdown, such as 25m, 90s or 1h30m\n"
+    "  timer DURATION          start a countdown: 25 (minutes), 90s, 1h30m or 25:00\n"
     "  focus                   start the focus cycle (25-minute rounds with breaks)\n"
     "  stop-timer              stop the countdown or the focus cycle\n"
-    "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes\n"
+    "  lock-keyboard DURATION  lock the keyboard for cleaning, up to 5 minutes (90 is seconds)\n"
     "  status                  print the song, the timer and the keyboard lock\n"
-    "  events                  print the calendar events from now to the end of tomorrow\n";
+    "  events                  print the calendar events from now to the end of tomorrow\n"
+    "  quit                    end the running Tobrin\n";
 
 // A duration argument, or the usage error that says what is wrong with it.
-std::optional<double> durationOf(const QString& text, QString* problem) {
-    const ParsedDuration parsed = parseDuration(text);
+std::optional<double> durationOf(const QString& text, QString* problem,
+                                 BareNumber bare = BareNumber::seconds) {
+    const ParsedDuration parsed = parseDuration(text, bare);
     if (!parsed.seconds)
         *problem = parsed.problem;
     return parsed.seconds;
@@ -133,10 +137,13 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
             return QStringLiteral("%1 needs %2")
                 .arg(action, least == 1 && action == QLatin1String("peek") ? QStringLiteral("a text")
                                                                            : QStringLiteral("a duration"));
+        if (rest.size() > most && most == 0)
+            return QStringLiteral("%1 takes no argument").arg(action);
+        // Only a text may hold spaces; a second word anywhere else is a mistake of its own.
+        if (rest.size() > most && action == QLatin1String("peek"))
+            return QStringLiteral("peek takes one text; put a text with spaces in quotes");
         if (rest.size() > most)
-            return most == 0 ? QStringLiteral("%1 takes no argument").arg(action)
-                             : QStringLiteral("%1 takes one argument; put a text with spaces in quotes")
-                                   .arg(action);
+            return QStringLiteral("%1 takes one argument, not %2").arg(action).arg(rest.size());
         return std::nullopt;
     };
 
@@ -146,14 +153,14 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
         return call(action == QLatin1String("open") ? QStringLiteral("Open") : QStringLiteral("Toggle"),
                     {rest.value(0)});
     }
-    if (action == QLatin1String("close") || action == QLatin1String("focus") ||
-        action == QLatin1String("stop-timer")) {
+    const std::pair<const char*, const char*> plainActions[] = {
+        {"close", "Close"}, {"focus", "StartFocus"}, {"stop-timer", "StopTimer"}, {"quit", "Quit"}};
+    for (const auto& [name, method] : plainActions) {
+        if (action != QLatin1String(name))
+            continue;
         if (const auto problem = takes(0, 0))
             return usageError(*problem);
-        const QString method = action == QLatin1String("close")   ? QStringLiteral("Close")
-                               : action == QLatin1String("focus") ? QStringLiteral("StartFocus")
-                                                                  : QStringLiteral("StopTimer");
-        return call(method);
+        return call(QString::fromLatin1(method));
     }
     if (action == QLatin1String("peek")) {
         if (const auto problem = takes(1, 1))
@@ -171,8 +178,11 @@ CommandRequest CommandLine::parse(const QList<QByteArray>& raw, const QString& v
     if (action == QLatin1String("timer") || action == QLatin1String("lock-keyboard")) {
         if (const auto problem = takes(1, 1))
             return usageError(*problem);
+        // A bare number is minutes for a timer, as the card and the tray count; a keyboard
+        // lock lasts seconds to a few minutes, so its bare number is seconds.
+        const BareNumber bare = action == QLatin1String("timer") ? BareNumber::minutes : BareNumber::seconds;
         QString problem;
-        const std::optional<double> length = durationOf(rest.first(), &problem);
+        const std::optional<double> length = durationOf(rest.first(), &problem, bare);
         if (!length)
             return usageError(problem);
         return call(action == QLatin1String("timer") ? QStringLiteral("StartTimer")

@@ -5,6 +5,8 @@
 #include "core/control/CommandLine.h"
 #include "core/timer/TimerModel.h"
 
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +37,14 @@ QString timerLine(const QVariantMap& status) {
     return line;
 }
 
+// Remaining times as a script wants them: to a tenth of a second, not to the
+// last bit of a double.
+QJsonValue jsonValueOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::Double)
+        return std::round(value.toDouble() * 10) / 10;
+    return QJsonValue::fromVariant(value);
+}
+
 QJsonArray jsonOf(const QList<QVariantMap>& records) {
     QJsonArray array;
     for (const QVariantMap& record : records)
@@ -55,7 +65,7 @@ QStringList CommandOutput::status(const QVariantMap& status, const QList<QVarian
         for (auto it = status.cbegin(); it != status.cend(); ++it) {
             QString key = it.key();
             key[0] = key[0].toLower();
-            object.insert(key, QJsonValue::fromVariant(it.value()));
+            object.insert(key, jsonValueOf(it.value()));
         }
         object.insert(QStringLiteral("calendarFiles"), jsonOf(files));
         return {compact(QJsonDocument(object))};

@@ -46,7 +46,7 @@ std::optional<double> clockReading(QStringView text) {
 }
 
 // One or more number-and-unit pairs, each unit larger than the next: "1h30m", "2m 30s".
-std::optional<double> unitReading(QStringView text) {
+std::optional<double> unitReading(QStringView text, double bareUnit) {
     double total = 0;
     double previousUnit = 0;
     qsizetype at = 0;
@@ -71,7 +71,7 @@ std::optional<double> unitReading(QStringView text) {
         const QStringView unit = text.mid(unitStart, at - unitStart);
         // A bare number is seconds, and only when it stands alone.
         const double size =
-            unit.isEmpty() ? (numberStart == 0 && at == text.size() ? 1 : 0) : unitSeconds(unit);
+            unit.isEmpty() ? (numberStart == 0 && at == text.size() ? bareUnit : 0) : unitSeconds(unit);
         if (size == 0 || (previousUnit != 0 && size >= previousUnit))
             return std::nullopt;
         previousUnit = size;
@@ -84,14 +84,15 @@ std::optional<double> unitReading(QStringView text) {
 
 } // namespace
 
-ParsedDuration parseDuration(QStringView text) {
+ParsedDuration parseDuration(QStringView text, BareNumber bare) {
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {std::nullopt, QStringLiteral("the duration is empty")};
     if (trimmed.startsWith(u'-'))
         return {std::nullopt, QStringLiteral("\"%1\" is negative; a duration must be positive").arg(trimmed)};
     const QString lower = trimmed.toString().toLower();
-    std::optional<double> seconds = lower.contains(u':') ? clockReading(lower) : unitReading(lower);
+    std::optional<double> seconds =
+        lower.contains(u':') ? clockReading(lower) : unitReading(lower, bare == BareNumber::minutes ? 60 : 1);
     if (!seconds || !std::isfinite(*seconds))
         return failure(trimmed);
     return {seconds, {}};

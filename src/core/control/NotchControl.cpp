@@ -237,8 +237,15 @@ ControlResult NotchControl::showPeek(const QString& symbol, const QString& text,
         *shown = false;
     settle();
     const QString name = symbol.isEmpty() ? defaultSymbol : symbol;
-    if (!isWellFormedSymbol(name) || (knownSymbol && !knownSymbol(name)))
-        return invalid(QStringLiteral("there is no symbol \"%1\"").arg(name.left(longestSymbolName)));
+    if (!isWellFormedSymbol(name) || (!knownSymbols.isEmpty() && !knownSymbols.contains(name))) {
+        const QString unknown = QStringLiteral("there is no symbol \"%1\"").arg(name.left(longestSymbolName));
+        if (knownSymbols.isEmpty())
+            return invalid(unknown);
+        QStringList names = knownSymbols;
+        names.sort();
+        return invalid(
+            QStringLiteral("%1; the symbols are %2").arg(unknown, names.join(QStringLiteral(", "))));
+    }
     if (const ControlResult problem = checkLength(QStringLiteral("a peek's time"), seconds, 0.1, longestPeek))
         return problem;
     ControlError error;
@@ -251,6 +258,13 @@ ControlResult NotchControl::showPeek(const QString& symbol, const QString& text,
     state.showPeek(Peek::message(*line, name), seconds);
     if (shown)
         *shown = state.peekToken() != before;
+    return std::nullopt;
+}
+
+ControlResult NotchControl::quit() {
+    if (!onQuit)
+        return ControlError{ControlError::Kind::failed, QStringLiteral("Tobrin cannot be ended from here")};
+    onQuit();
     return std::nullopt;
 }
 

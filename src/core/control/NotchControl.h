@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class Clock;
@@ -104,8 +105,13 @@ public:
     // Whether a change of the property is announced; the remaining times are not.
     static bool isAnnouncedProperty(const QString& name);
 
-    // Whether the views can draw a symbol of this name; absent, any well-formed name passes.
-    std::function<bool(const QString&)> knownSymbol;
+    // Ends the running program, once the reply to the request is on its way.
+    ControlResult quit();
+
+    // The symbols the views can draw; empty, any well-formed name passes.
+    QStringList knownSymbols;
+    // Ends the program; absent, a quit request fails.
+    std::function<void()> onQuit;
 
 signals:
     // Something the status reads may have changed.

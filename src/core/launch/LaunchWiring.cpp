@@ -5,9 +5,11 @@
 #include "core/launch/CalendarWiring.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/mirror/MirrorModel.h"
+#include "core/state/SettingsTable.h"
 #include "core/update/Updater.h"
 #include "platform/Scheduler.h"
 #include "platform/SessionEvents.h"
+#include "platform/SettingsStore.h"
 #include "platform/SoundPlayer.h"
 
 namespace LaunchWiring {
@@ -40,6 +42,22 @@ TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& ti
     if (!previous || previous->isEmpty())
         return {};
     return scheduler.after(2, [&state, version] { state.showPeek(Peek::updated(version)); });
+}
+
+TaskHandle wirePointerHint(NotchState& state, const SettingsStore& settings, Scheduler& scheduler) {
+    if (state.pointerHintShown())
+        return {};
+    if (settings.value(Settings::keyOf(Settings::textNamed("lastRunVersion")))) {
+        state.setPointerHintShown(true);
+        return {};
+    }
+    return scheduler.after(1.5, [&state] {
+        const Peek hint = Peek::pointerHint();
+        state.showPeek(hint);
+        // A user who already opened the card needs no hint.
+        if (state.peek() == hint || state.isOpen())
+            state.setPointerHintShown(true);
+    });
 }
 
 void wireMusic(NowPlaying& music, NotchState& state, std::function<void()> loadLyrics) {

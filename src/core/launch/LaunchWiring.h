@@ -9,6 +9,7 @@
 
 class KeyboardLock;
 class Scheduler;
+class SettingsStore;
 class TaskHandle;
 class Updater;
 class Lyrics;
@@ -70,6 +71,16 @@ bool updaterMayInstall(const NotchState& state, const TimerModel& timer, const K
 [[nodiscard]] TaskHandle wireUpdater(Updater& updater, NotchState& state, const TimerModel& timer,
                                      const KeyboardLock& keys, Scheduler& scheduler, const QString& version,
                                      std::function<bool()> screenLocked = {});
+
+// The very first start shows, once, how the notch opens: a peek a moment
+// after launch. It is remembered as seen once it shows or the card is
+// already open (a full-screen program at launch drops it until a later
+// start), and a settings file a
+// previous version already ran with counts as seen: that user is not new.
+// Must run before wireUpdater, which records the running version. The
+// returned task is that delayed peek.
+[[nodiscard]] TaskHandle wirePointerHint(NotchState& state, const SettingsStore& settings,
+                                         Scheduler& scheduler);
 
 // The version text shown to the user: the bundle's short version, or "1".
 QString aboutVersion(const BundleInfo& bundle);

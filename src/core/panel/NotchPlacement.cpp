@@ -27,3 +27,20 @@ QRectF NotchPlacement::shapeRect() const {
     const NotchGeometry geometry = notchGeometry(m_state, m_live());
     return PanelGeometry::shapeRect(*m_screenFrame, m_top, geometry.body, geometry.ear);
 }
+
+PanelGeometry::NotchPresence NotchPlacement::presence() const {
+    const Live live = m_live();
+    PanelGeometry::PresenceFacts facts;
+    facts.quiet = m_state.quiet();
+    facts.open = m_state.isOpen();
+    facts.peekShowing = m_state.peek().has_value();
+    facts.hideWhenIdle = m_state.hideWhenIdle();
+    facts.anythingLive = (live.music && m_state.showMusic()) || live.timer || live.locked;
+    return PanelGeometry::notchPresence(facts);
+}
+
+std::optional<QRectF> NotchPlacement::hitArea() const {
+    if (!m_screenFrame)
+        return std::nullopt;
+    return PanelGeometry::hitArea(shapeRect(), presence());
+}

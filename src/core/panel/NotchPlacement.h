@@ -28,6 +28,11 @@ public:
     // The shape as currently drawn, ears included, in desktop coordinates;
     // empty before the first placement.
     QRectF shapeRect() const;
+    // How the notch shows itself now, from the state and what is live.
+    PanelGeometry::NotchPresence presence() const;
+    // Where it takes the pointer now, in desktop coordinates; none before the
+    // first placement or while hidden.
+    std::optional<QRectF> hitArea() const;
 
 private:
     NotchState& m_state;

@@ -80,8 +80,26 @@ QRectF grown(const QRectF& rect, double margin) {
     return rect.adjusted(-margin, -margin, margin, margin);
 }
 
-bool notchHidden(bool quiet, bool open, bool peekShowing) {
-    return quiet && !open && !peekShowing;
+NotchPresence notchPresence(const PresenceFacts& facts) {
+    if (facts.open || facts.peekShowing)
+        return NotchPresence::drawn;
+    if (facts.quiet)
+        return NotchPresence::hidden;
+    if (facts.hideWhenIdle && !facts.anythingLive)
+        return NotchPresence::strip;
+    return NotchPresence::drawn;
+}
+
+std::optional<QRectF> hitArea(const QRectF& shape, NotchPresence presence) {
+    switch (presence) {
+    case NotchPresence::drawn:
+        return grown(shape, hitMargin);
+    case NotchPresence::strip:
+        return QRectF(shape.left(), shape.top(), shape.width(), stripHeight);
+    case NotchPresence::hidden:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace PanelGeometry

@@ -56,9 +56,27 @@ QRectF panelFrame(const QRectF& screenFrame);
 QRectF shapeRect(const QRectF& screenFrame, double top, QSizeF size, double ear);
 QRectF grown(const QRectF& rect, double margin);
 
-// Over a full-screen program (the notch quiet) there is no notch to continue:
-// nothing is drawn and nothing takes the pointer, except while the card is open
-// or a peek that still shows when quiet is up.
-bool notchHidden(bool quiet, bool open, bool peekShowing);
+// How the closed notch shows itself. Over a full-screen program (the notch
+// quiet) there is no notch to continue: nothing is drawn and nothing takes the
+// pointer. With "hide when nothing is live" on and no song, timer or lock,
+// nothing is drawn either, but a thin strip at the top of the bare notch's
+// place still takes the pointer, so a hover there opens the card. The card and
+// a peek (one that still shows when quiet) are always drawn.
+enum class NotchPresence { drawn, strip, hidden };
+struct PresenceFacts {
+    bool quiet = false;
+    bool open = false;
+    bool peekShowing = false;
+    bool hideWhenIdle = false;
+    // A song, a countdown or a keyboard lock shows beside the notch.
+    bool anythingLive = false;
+};
+NotchPresence notchPresence(const PresenceFacts& facts);
+
+// The hidden notch's strip is this tall, as wide as the shape.
+inline constexpr double stripHeight = 3;
+// Where the notch takes the pointer and a hover may open it: the shape with a
+// margin, the strip, or nowhere.
+std::optional<QRectF> hitArea(const QRectF& shape, NotchPresence presence);
 
 } // namespace PanelGeometry

@@ -67,6 +67,11 @@ bool PointerController::pointerWithin(double margin) const {
     return PanelGeometry::grown(m_placement.shapeRect(), margin).contains(m_inputs.pointer.position());
 }
 
+bool PointerController::pointerOnHitArea() const {
+    const std::optional<QRectF> area = m_placement.hitArea();
+    return area && area->contains(m_inputs.pointer.position());
+}
+
 void PointerController::pointerMoved() {
     decide();
     watch();
@@ -75,7 +80,7 @@ void PointerController::pointerMoved() {
 void PointerController::decide() {
     if (!m_placement.hasScreen())
         return;
-    const bool inside = pointerWithin(PanelGeometry::hitMargin);
+    const bool inside = pointerOnHitArea();
     m_takesMouse = inside;
     if (setTakesMouse)
         setTakesMouse(inside);
@@ -113,7 +118,7 @@ void PointerController::pressed() {
     const NotchState& state = m_models.state;
     if (!m_placement.hasScreen() || !state.isOpen() || !state.heldOpen())
         return;
-    if (!pointerWithin(PanelGeometry::hitMargin))
+    if (!pointerOnHitArea())
         m_models.state.close();
 }
 
@@ -127,7 +132,7 @@ void PointerController::closeIfStillOutside() {
 }
 
 void PointerController::openIfStillInside() {
-    if (!pointerWithin(PanelGeometry::hitMargin))
+    if (!pointerOnHitArea())
         return;
     if (refreshCalendar)
         refreshCalendar();

@@ -76,6 +76,9 @@ public:
 
 private:
     bool pointerWithin(double margin) const;
+    // On the area where the notch takes the pointer as it shows now (the strip
+    // alone while hidden when idle, nowhere while hidden when quiet).
+    bool pointerOnHitArea() const;
     void decide();
     // Starts or stops the pointer poll and following the pointer everywhere.
     void watch();

@@ -164,6 +164,7 @@ void NotchState::showPeek(const Peek& peek, double seconds) {
     if (m_quiet && !peek.isQuietExempt())
         return;
     const int token = ++m_peekToken;
+    m_peekSeconds = seconds;
     setPeek(peek);
     m_peekExpiry = m_scheduler.after(seconds, [this, token] {
         if (m_peekToken == token)

@@ -73,6 +73,8 @@ public:
     bool heldOpen() const { return m_heldOpen; }
     void setHeldOpen(bool held);
     int peekToken() const { return m_peekToken; }
+    // How long the showing peek was raised for, in seconds.
+    double peekSeconds() const { return m_peekSeconds; }
 
     void open(std::optional<Tab> tab = std::nullopt);
     void close();
@@ -126,4 +128,5 @@ private:
     bool m_pinned = false;
     bool m_heldOpen = false;
     int m_peekToken = 0;
+    double m_peekSeconds = 0;
 };

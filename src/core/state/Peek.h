@@ -60,6 +60,10 @@ struct Peek {
     struct KeysBack {
         friend bool operator==(const KeysBack&, const KeysBack&) = default;
     };
+    // The first start's hint that resting the pointer on the notch opens it.
+    struct PointerHint {
+        friend bool operator==(const PointerHint&, const PointerHint&) = default;
+    };
     // A short message of the user's own, from a shortcut or a script.
     struct Message {
         QString text;
@@ -68,7 +72,7 @@ struct Peek {
     };
 
     using Payload = std::variant<Volume, Battery, LowBattery, CapsLock, Device, Meeting, Focus, Download,
-                                 Updated, Track, TimerDone, KeysBack, Message>;
+                                 Updated, Track, TimerDone, KeysBack, PointerHint, Message>;
     Payload payload;
 
     static Peek volume(float level, bool muted) { return {Volume{level, muted}}; }
@@ -83,6 +87,7 @@ struct Peek {
     static Peek track() { return {Track{}}; }
     static Peek timerDone() { return {TimerDone{}}; }
     static Peek keysBack() { return {KeysBack{}}; }
+    static Peek pointerHint() { return {PointerHint{}}; }
     static Peek message(const QString& text, const QString& symbol) { return {Message{text, symbol}}; }
 
     template <typename Kind> bool is() const { return std::holds_alternative<Kind>(payload); }
@@ -113,6 +118,7 @@ struct Peek {
         Row<Track>{{3, Place::row, WhenQuiet::dropped}},
         Row<TimerDone>{{6, Place::row, WhenQuiet::shown}},
         Row<KeysBack>{{2.5, Place::row, WhenQuiet::shown}},
+        Row<PointerHint>{{6, Place::row, WhenQuiet::dropped}},
         Row<Message>{{3, Place::row, WhenQuiet::dropped}},
     };
 

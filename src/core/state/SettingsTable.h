@@ -24,6 +24,10 @@
 // ignored.
 // calendarAccess: the user agreed to show their calendar ("Show my calendar").
 // calendarPaths: calendar files and folders the user added, one path per line.
+// hideWhenIdle: with no song, countdown, lock or peek nothing is drawn; a thin
+// strip at the top still opens the card on hover.
+// pointerHintShown: the first-start hint that resting the pointer opens the
+// card has been seen, so it never shows again.
 #define TOBRIN_SETTINGS(X)                                                                                   \
     X(flag, hoverOpens, HoverOpens, true)                                                                    \
     X(flag, haptics, Haptics, true)                                                                          \
@@ -46,7 +50,9 @@
     X(text, notes, Notes, std::nullopt)                                                                      \
     X(choice, notchPlacement, NotchPlacement, u"belowPanel")                                                 \
     X(flag, calendarAccess, CalendarAccess, false)                                                           \
-    X(text, calendarPaths, CalendarPaths, std::nullopt)
+    X(text, calendarPaths, CalendarPaths, std::nullopt)                                                      \
+    X(flag, pointerHintShown, PointerHintShown, false)                                                       \
+    X(flag, hideWhenIdle, HideWhenIdle, false)
 
 // Settings the updater keeps itself: lines of the same table, for their keys
 // and defaults, without a NotchState property.

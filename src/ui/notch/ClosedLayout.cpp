@@ -3,7 +3,10 @@
 
 #include "core/state/Theme.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -95,6 +98,7 @@ Slot leftSlotOf(const Peek& peek, const QColor& accent) {
             [](const Peek::Track&) { return Slot{}; },
             [&accent](const Peek::TimerDone&) { return symbol(QStringLiteral("timer"), accent); },
             [&accent](const Peek::KeysBack&) { return symbol(QStringLiteral("keyboard.fill"), accent); },
+            [&accent](const Peek::PointerHint&) { return symbol(QStringLiteral("cursorarrow"), accent); },
             [&accent](const Peek::Message& message) { return symbol(message.symbol, accent); },
         },
         peek.payload);
@@ -108,6 +112,7 @@ Slot rightSlotOf(const Peek& peek, const QColor& accent) {
                 Slot slot;
                 slot.kind = SlotKind::miniBar;
                 slot.fraction = volume.muted ? 0.0 : static_cast<double>(volume.level);
+                slot.text = QString::number(std::lround(std::clamp(slot.fraction, 0.0, 1.0) * 100));
                 slot.color = Qt::white;
                 return slot;
             },
@@ -130,6 +135,7 @@ Slot rightSlotOf(const Peek& peek, const QColor& accent) {
             [](const Peek::Track&) { return Slot{}; },
             [&accent](const Peek::TimerDone&) { return symbol(QStringLiteral("bell.fill"), accent); },
             [&accent](const Peek::KeysBack&) { return symbol(QStringLiteral("lock.open.fill"), accent); },
+            [](const Peek::PointerHint&) { return Slot{}; },
             [](const Peek::Message&) { return Slot{}; },
         },
         peek.payload);
@@ -171,6 +177,9 @@ void fillPeekRow(Row& row, const Peek& peek, const ClosedFacts& facts) {
                    },
                    [&](const Peek::TimerDone&) { row.first = strong(QStringLiteral("Timer finished")); },
                    [&](const Peek::KeysBack&) { row.first = strong(QStringLiteral("Keyboard unlocked")); },
+                   [&](const Peek::PointerHint&) {
+                       row.first = strong(QStringLiteral("Rest the pointer here to open Tobrin"));
+                   },
                    [&](const Peek::Message& message) { row.first = strong(message.text); },
                },
                peek.payload);
@@ -227,6 +236,39 @@ Row rowBelow(const ClosedFacts& facts) {
     row.kind = RowKind::peek;
     fillPeekRow(row, peek, facts);
     return row;
+}
+
+namespace RowScroll {
+
+namespace {
+
+double speed(double overflow, double shownFor) {
+    const double window = shownFor - restAtStart - restAtEnd;
+    if (window <= 0)
+        return std::numeric_limits<double>::infinity();
+    return std::max(slowestSpeed, overflow / window);
+}
+
+} // namespace
+
+double offset(double overflow, double elapsed, double shownFor) {
+    if (overflow <= 0 || elapsed <= restAtStart)
+        return 0;
+    const double moved = (elapsed - restAtStart) * speed(overflow, shownFor);
+    // Within a thousandth of a pixel of its end the row is there: a time that
+    // lands on the end exactly must not leave it a rounding error short.
+    return moved >= overflow - 1e-3 ? overflow : moved;
+}
+
+bool isUnderWay(double overflow, double elapsed, double shownFor) {
+    return overflow > 0 && offset(overflow, elapsed, shownFor) < overflow;
+}
+
+} // namespace RowScroll
+
+RowOpacities rowOpacities(double progress) {
+    const double p = std::clamp(progress, 0.0, 1.0);
+    return {std::max(0.0, 1 - 2 * p), std::max(0.0, 2 * p - 1)};
 }
 
 QString deviceIcon(const QString& name) {

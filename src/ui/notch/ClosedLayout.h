@@ -32,7 +32,7 @@ enum class SlotKind {
     symbol,  // a symbol in `color`
     art,     // the song's cover
     label,   // `text` in `color`, or a countdown read at every tick
-    miniBar, // a level bar filled to `fraction`
+    miniBar, // a level bar filled to `fraction`, with `text` (the level in percent) beside it
     eqBars,  // level bars moving with the music, in `color`
 };
 
@@ -75,6 +75,32 @@ struct Row {
 
 Row rowBelow(const ClosedFacts& facts);
 
+// A peek row too wide for its room is not cut: it rests at its start, scrolls
+// once until its end is in view and rests there, all within the time the peek
+// shows. `overflow` is how much wider than its room the row is, `elapsed` the
+// seconds since the row appeared, `shownFor` how long the peek shows.
+namespace RowScroll {
+inline constexpr double restAtStart = 0.8;
+inline constexpr double restAtEnd = 1.0;
+// Slower than this a scroll drags; a short peek with a long text scrolls faster.
+inline constexpr double slowestSpeed = 45;
+// Longer texts are cut first: past this a scroll is too fast to read.
+inline constexpr double longestOverflowFactor = 1;
+double offset(double overflow, double elapsed, double shownFor);
+// Whether the row is still to move or moving, so the view keeps drawing frames.
+bool isUnderWay(double overflow, double elapsed, double shownFor);
+} // namespace RowScroll
+
+// How a peek row on its way out and the one replacing it fade, `progress`
+// (0 to 1) into the change: the old one is gone before the new one appears,
+// so two texts at the same place never show over each other.
+struct RowOpacities {
+    double leaving = 0;
+    double shown = 1;
+    friend bool operator==(const RowOpacities&, const RowOpacities&) = default;
+};
+RowOpacities rowOpacities(double progress);
+
 // The symbol for an audio output device, from its name.
 QString deviceIcon(const QString& name);
 
@@ -92,6 +118,9 @@ inline constexpr double rowPadding = 18;
 inline constexpr double lyricSize = 12.5;
 inline constexpr double artSize = 20;
 inline constexpr double artRadius = 5.5;
-inline constexpr double miniBarWidth = 30;
+inline constexpr double miniBarWidth = 20;
 inline constexpr double miniBarHeight = 5;
+// The bar's left edge within its slot, and the gap between it and its number.
+inline constexpr double miniBarInset = 4;
+inline constexpr double miniBarGap = 3;
 } // namespace ClosedMetrics

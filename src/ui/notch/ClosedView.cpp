@@ -12,6 +12,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QFontMetricsF>
@@ -25,11 +26,14 @@ namespace {
 constexpr int countdownMilliseconds = 500;
 constexpr int lyricFadeMilliseconds = 250;
 constexpr int changeMilliseconds = 300;
+constexpr int scrollFrameMilliseconds = 16;
 
 // Two slots show the same thing when at most a level or a colour differs:
 // the bar slides and the colour changes in place instead of fading.
+// A level bar's number follows its level, so it changes in place too.
 bool sameContent(const Slot& a, const Slot& b) {
-    return a.kind == b.kind && a.symbol == b.symbol && a.text == b.text && a.countdown == b.countdown;
+    const bool sameText = a.text == b.text || a.kind == SlotKind::miniBar;
+    return a.kind == b.kind && a.symbol == b.symbol && sameText && a.countdown == b.countdown;
 }
 
 bool sameRow(const std::optional<Row>& a, const std::optional<Row>& b) {
@@ -100,6 +104,11 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
         m_leaving = {};
         sync();
     });
+    m_scrollTick.setInterval(scrollFrameMilliseconds);
+    connect(&m_scrollTick, &QTimer::timeout, this, [this] {
+        update(rowRect().toAlignedRect());
+        updateScrolling();
+    });
     m_countdownTick.setInterval(countdownMilliseconds);
     connect(&m_countdownTick, &QTimer::timeout, this, [this] { update(rightSlotRect().toAlignedRect()); });
     connect(&inputs, &NotchInputs::changed, this, &ClosedView::sync);
@@ -166,8 +175,11 @@ ClosedView::Shown ClosedView::decide() const {
     }
     const Row row = rowBelow(now);
     if (row.kind == RowKind::peek) {
+        const NotchState& state = m_inputs.state();
         shown.row = row;
-        shown.rowWidth = m_inputs.state().closedSize(now.live).width() - 2 * rowPadding;
+        shown.rowWidth = state.closedSize(now.live).width() - 2 * rowPadding;
+        shown.peekToken = state.peekToken();
+        shown.rowSeconds = state.peekSeconds();
     }
     return shown;
 }
@@ -201,7 +213,10 @@ void ClosedView::applyChildOpacity() {
 }
 
 void ClosedView::sync() {
-    const Shown next = decide();
+    Shown next = decide();
+    // A row keeps the moment it appeared while it stays; raised again, it scrolls again.
+    const bool sameRowShows = sameRow(next.row, m_shown.row) && next.peekToken == m_shown.peekToken;
+    next.rowSince = sameRowShows ? m_shown.rowSince : m_inputs.now();
     const bool changed = !sameContent(next.left, m_shown.left) || !sameContent(next.right, m_shown.right) ||
                          !sameRow(next.row, m_shown.row);
     if (changed && isVisible()) {
@@ -235,7 +250,40 @@ void ClosedView::sync() {
     showLyric(rowBelow(facts()).kind == RowKind::lyric);
     place();
     updateTicking();
+    updateScrolling();
     update();
+}
+
+double ClosedView::scrollOffset(const Shown& shown) const {
+    if (!shown.row)
+        return 0;
+    const double overflow = fittedRow(*shown.row, shown.rowWidth).overflow;
+    return RowScroll::offset(overflow, m_inputs.now() - shown.rowSince, shown.rowSeconds);
+}
+
+double ClosedView::rowScrollOffset() const {
+    return scrollOffset(m_shown);
+}
+
+void ClosedView::updateScrolling() {
+    bool underWay = false;
+    if (isVisible() && m_shown.row) {
+        const double overflow = fittedRow(*m_shown.row, m_shown.rowWidth).overflow;
+        underWay = RowScroll::isUnderWay(overflow, m_inputs.now() - m_shown.rowSince, m_shown.rowSeconds);
+    }
+    if (underWay == m_scrollTick.isActive())
+        return;
+    if (underWay)
+        m_scrollTick.start();
+    else
+        m_scrollTick.stop();
+}
+
+void ClosedView::advanceChange(double seconds) {
+    if (m_change.state() != QAbstractAnimation::Running)
+        return;
+    const int at = m_change.currentTime() + static_cast<int>(std::lround(seconds * 1000));
+    m_change.setCurrentTime(std::min(at, m_change.duration()));
 }
 
 void ClosedView::finishAnimations() {
@@ -276,7 +324,7 @@ void ClosedView::place() {
     const QSize bars = m_bars->sizeHint();
     m_bars->setGeometry(qRound(rightCentre.x() - bars.width() / 2.0),
                         qRound(rightCentre.y() - bars.height() / 2.0), bars.width(), bars.height());
-    m_bar->setGeometry(qRound(rightCentre.x() - miniBarWidth / 2),
+    m_bar->setGeometry(qRound(rightSlotRect().left() + miniBarInset),
                        qRound(rightCentre.y() - miniBarHeight / 2), qRound(miniBarWidth),
                        qRound(miniBarHeight));
     const int top = qRound(m_inputs.state().notchSize().height());
@@ -303,11 +351,13 @@ void ClosedView::resizeEvent(QResizeEvent* event) {
 void ClosedView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     updateTicking();
+    updateScrolling();
 }
 
 void ClosedView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     updateTicking();
+    updateScrolling();
 }
 
 QString ClosedView::countdownText(Countdown source) const {
@@ -331,14 +381,16 @@ void ClosedView::paintEvent(QPaintEvent*) {
     const bool changing = progress < 1;
     paintSlot(painter, leftSlotRect(), m_shown.left, progress);
     paintSlot(painter, rightSlotRect(), m_shown.right, progress);
+    // A row that replaces another waits until the old one has faded out.
+    const RowOpacities rows = m_leaving.row ? rowOpacities(progress) : RowOpacities{0, progress};
     if (m_shown.row)
-        paintRow(painter, *m_shown.row, m_shown.rowWidth, progress);
+        paintRow(painter, m_shown, rows.shown);
     if (!changing)
         return;
     paintSlot(painter, leftSlotRect(), m_leaving.left, 1 - progress);
     paintSlot(painter, rightSlotRect(), m_leaving.right, 1 - progress);
     if (m_leaving.row)
-        paintRow(painter, *m_leaving.row, m_leaving.rowWidth, 1 - progress);
+        paintRow(painter, m_leaving, rows.leaving);
 }
 
 void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const {
@@ -353,9 +405,16 @@ void ClosedView::paintSlot(QPainter& painter, const QRectF& rect, const Slot& sl
         paintLabel(painter, rect,
                    slot.countdown == Countdown::none ? slot.text : countdownText(slot.countdown), slot.color);
         break;
+    case SlotKind::miniBar: {
+        // The bar itself is a child view; its number sits to its right.
+        QRectF number = rect;
+        number.setLeft(rect.left() + miniBarInset + miniBarWidth + miniBarGap);
+        number.setRight(rect.right() - miniBarInset);
+        paintLabel(painter, number, slot.text, slot.color);
+        break;
+    }
     case SlotKind::empty:
     case SlotKind::art:
-    case SlotKind::miniBar:
     case SlotKind::eqBars:
         // Drawn by their own child views.
         break;
@@ -391,14 +450,10 @@ QFont rowFont(const RowText& text) {
 // Below this the second text would be little more than an ellipsis.
 constexpr double shortestSecond = 24;
 
-} // namespace
-
-double ClosedView::FittedRow::width() const {
-    return firstWidth + (second.isEmpty() ? 0 : rowSpacing + secondWidth);
-}
-
-ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
-    FittedRow fitted;
+// The row cut to at most `available`: the second text gives way first, and
+// the first is cut only when it alone is too long.
+ClosedView::FittedRow cutRow(const Row& row, double available) {
+    ClosedView::FittedRow fitted;
     const QFontMetricsF firstMetrics(rowFont(row.first));
     fitted.first = row.first.text;
     fitted.firstWidth = firstMetrics.horizontalAdvance(fitted.first);
@@ -428,6 +483,19 @@ ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
     return fitted;
 }
 
+} // namespace
+
+double ClosedView::FittedRow::width() const {
+    return firstWidth + (second.isEmpty() ? 0 : rowSpacing + secondWidth);
+}
+
+ClosedView::FittedRow ClosedView::fitRow(const Row& row, double available) {
+    const double longest = available * (1 + RowScroll::longestOverflowFactor);
+    FittedRow fitted = cutRow(row, longest);
+    fitted.overflow = std::max(0.0, fitted.width() - available);
+    return fitted;
+}
+
 const ClosedView::FittedRow& ClosedView::fittedRow(const Row& row, double available) const {
     for (const FitEntry& entry : m_fits) {
         if (entry.available == available && entry.first == row.first && entry.second == row.second)
@@ -439,15 +507,21 @@ const ClosedView::FittedRow& ClosedView::fittedRow(const Row& row, double availa
     return entry.fitted;
 }
 
-void ClosedView::paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const {
+void ClosedView::paintRow(QPainter& painter, const Shown& shown, double opacity) const {
+    const Row& row = *shown.row;
     if (row.kind != RowKind::peek || opacity <= 0)
         return;
-    const QRectF area = rowRectFor(row, rowWidth);
+    const QRectF area = rowRectFor(row, shown.rowWidth);
     const FittedRow& fitted = fittedRow(row, area.width());
     const QFont firstFont = rowFont(row.first);
     const QFontMetricsF metrics(firstFont);
-    double x = area.left() + (area.width() - fitted.width()) / 2;
+    // A row that fits is centred; a longer one starts at the room's left edge and scrolls.
+    double x = fitted.overflow > 0 ? area.left() - scrollOffset(shown)
+                                   : area.left() + (area.width() - fitted.width()) / 2;
     const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.save();
+    if (fitted.overflow > 0)
+        painter.setClipRect(area, Qt::IntersectClip);
     painter.setOpacity(opacity);
     painter.setFont(firstFont);
     painter.setPen(row.first.color);
@@ -458,5 +532,5 @@ void ClosedView::paintRow(QPainter& painter, const Row& row, double rowWidth, do
         painter.setPen(row.second->color);
         painter.drawText(QPointF(x, baseline), Fonts::isolated(fitted.second));
     }
-    painter.setOpacity(1);
+    painter.restore();
 }

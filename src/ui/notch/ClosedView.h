@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Clock.h"
 #include "ui/notch/ClosedLayout.h"
 
 #include <array>
@@ -33,6 +34,8 @@ public:
     void sync();
     // Ends a running fade at once.
     void finishAnimations();
+    // Moves a running fade on by this much, for frames stepped by hand.
+    void advanceChange(double seconds);
     // How far the change of slot contents and peek row has come, 0 to 1; 1 at rest.
     double changeProgress() const;
     // The contents on their way out while a change fades, if any.
@@ -45,17 +48,22 @@ public:
     // Whether the lyric row is meant to show; it may still be fading.
     bool showsLyric() const { return m_lyricShown; }
 
-    // The two texts of a row as drawn in this width: when they do not fit,
-    // the second gives way first, and the first is cut only when it alone is
-    // too wide.
+    // The two texts of a row as drawn in this width. A row wider than its
+    // room is kept whole and scrolls; only one too long to scroll readably is
+    // cut, the second text giving way first and the first cut only when it
+    // alone is too long.
     struct FittedRow {
         QString first;
         QString second;
         double firstWidth = 0;
         double secondWidth = 0;
+        // How much wider than its room the row is; it scrolls by up to this.
+        double overflow = 0;
         double width() const;
     };
     static FittedRow fitRow(const Row& row, double available);
+    // How far the showing peek row has scrolled now.
+    double rowScrollOffset() const;
 
     QRectF leftSlotRect() const;
     QRectF rightSlotRect() const;
@@ -74,6 +82,10 @@ private:
         Slot right;
         std::optional<Row> row; // a peek row, with the width it was fitted to
         double rowWidth = 0;
+        // When the row appeared and how long its peek shows, for its scroll.
+        Instant rowSince = 0;
+        double rowSeconds = 0;
+        int peekToken = 0;
     };
 
     bool slotsHaveRoom() const;
@@ -83,11 +95,13 @@ private:
     QRectF rowRectFor(const Row& row, double rowWidth) const;
     void place();
     void updateTicking();
+    void updateScrolling();
+    double scrollOffset(const Shown& shown) const;
     void showLyric(bool shown);
     QString countdownText(Countdown source) const;
     void paintSlot(QPainter& painter, const QRectF& rect, const Slot& slot, double opacity) const;
     void paintLabel(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color) const;
-    void paintRow(QPainter& painter, const Row& row, double rowWidth, double opacity) const;
+    void paintRow(QPainter& painter, const Shown& shown, double opacity) const;
     const FittedRow& fittedRow(const Row& row, double available) const;
 
     NotchInputs& m_inputs;
@@ -105,6 +119,8 @@ private:
     QVariantAnimation m_lyricFade;
     bool m_lyricShown = false;
     QTimer m_countdownTick;
+    // Draws the frames of a peek row's scroll while it moves.
+    QTimer m_scrollTick;
     // Rows as last fitted, the showing one and the one fading out: a long title is laid out
     // when it or its room changes, not on every frame the bars move.
     struct FitEntry {

@@ -204,6 +204,32 @@ QRect NotchRootView::dirtyRect() const {
     return frame.adjusted(-shadowMargin, 0, shadowMargin, shadowOffset + shadowMargin).toAlignedRect();
 }
 
+void NotchRootView::advanceAnimations(double seconds) {
+    m_animator.advance(seconds);
+    // The closed view's fades move with the springs, so a stepped frame shows both as they are.
+    m_closed->advanceChange(seconds);
+}
+
+QRectF NotchRootView::shadowRect() const {
+    const QRectF frame = frameRect();
+    if (m_animator.value(shadow) <= 0.002 || frame.width() <= 0 || frame.height() <= 0)
+        return {};
+    // The blurred picture is made once at the open size and stretched with the shape.
+    const double sx = frame.width() / (openBodySize.width() + 2 * openEar);
+    const double sy = frame.height() / openBodySize.height();
+    const QSizeF picture(std::round(openBodySize.width() + 2 * openEar) + 2 * shadowMargin,
+                         std::round(openBodySize.height()) + 2 * shadowMargin);
+    return {frame.left() - shadowMargin * sx, frame.top() + shadowOffset - shadowMargin * sy,
+            picture.width() * sx, picture.height() * sy};
+}
+
+void NotchRootView::setConcealed(bool concealed) {
+    if (concealed == m_concealed)
+        return;
+    m_concealed = concealed;
+    update();
+}
+
 QPainterPath NotchRootView::currentOutline() const {
     const NotchShape shape{std::max(0.0, m_animator.value(ear)), std::max(0.0, m_animator.value(bottom))};
     return shape.path(frameRect());
@@ -278,6 +304,8 @@ const QImage& NotchRootView::shadowImage() {
 }
 
 void NotchRootView::paintEvent(QPaintEvent* event) {
+    if (m_concealed)
+        return;
     QPainter painter(this);
     const QRectF frame = frameRect();
     if (frame.width() <= 0 || frame.height() <= 0)
@@ -295,12 +323,8 @@ void NotchRootView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const double shadowStrength = m_animator.value(shadow);
-    if (shadowStrength > 0.002) {
+    if (const QRectF target = shadowRect(); !target.isEmpty()) {
         const QImage& image = shadowImage();
-        const double sx = frame.width() / (openBodySize.width() + 2 * openEar);
-        const double sy = frame.height() / openBodySize.height();
-        const QRectF target(frame.left() - shadowMargin * sx, frame.top() + shadowOffset - shadowMargin * sy,
-                            image.width() * sx, image.height() * sy);
         painter.setOpacity(std::min(1.0, shadowStrength));
         painter.drawImage(target, image);
         painter.setOpacity(1);

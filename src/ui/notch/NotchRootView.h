@@ -34,6 +34,11 @@ public:
     // The outline drawn right now, ears included, in this widget's
     // coordinates. It is also the area that takes clicks and hovers.
     QPainterPath currentOutline() const;
+    // Where the shadow is drawn now; empty while it does not show.
+    QRectF shadowRect() const;
+    // A concealed view draws nothing of its own (the hidden notch); its
+    // children, empty while nothing is live, draw as ever.
+    void setConcealed(bool concealed);
     bool shapeContains(QPointF point) const;
     // The geometry the shape is heading for (or rests at).
     NotchGeometry targetGeometry() const;
@@ -53,7 +58,7 @@ public:
     void finishAnimations();
     // Moves the animations on by this much time without waiting for frames,
     // for tests and the gallery.
-    void advanceAnimations(double seconds) { m_animator.advance(seconds); }
+    void advanceAnimations(double seconds);
 
 signals:
     // The outline changed; emitted on every animation step.
@@ -92,5 +97,6 @@ private:
     QPixmap m_closedSnapshot;
     QPixmap m_openSnapshot;
     QImage m_shadow;
+    bool m_concealed = false;
     QRect m_lastDirty;
 };

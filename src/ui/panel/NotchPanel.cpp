@@ -88,10 +88,31 @@ void NotchPanel::applyBounding() {
     // With a compositor the window also reaches over its input area, where it
     // is transparent: a press on the card while it springs open lands on the
     // card's place rather than falling through to the window below.
-    const QRegion region = regionOfOutline(m_outline, devicePixelRatioOfWindow());
-    m_windowSystem.setBounding(
-        nativeWindow(),
-        isTranslucent() ? grownBy(region, softEdge).united(m_appliedInput.value_or(QRegion())) : region);
+    const double ratio = devicePixelRatioOfWindow();
+    const QRect shadow = QRectF(m_shadow.topLeft() * ratio, m_shadow.size() * ratio)
+                             .toAlignedRect()
+                             .intersected(QRect(QPoint(0, 0), size() * ratio));
+    m_windowSystem.setBounding(nativeWindow(),
+                               boundingRegion(regionOfOutline(m_outline, ratio),
+                                              m_appliedInput.value_or(QRegion()), shadow, isTranslucent()));
+}
+
+QRegion NotchPanel::boundingRegion(const QRegion& outline, const QRegion& input, const QRect& shadow,
+                                   bool translucent) {
+    // A hidden notch keeps only its input strip, which the X server would
+    // clip away outside the window's bounding region.
+    if (!translucent)
+        return outline.isEmpty() ? input : outline;
+    // The shadow is drawn into the window: cut the window short of it and the
+    // blur ends at a hard edge.
+    return grownBy(outline, softEdge).united(input).united(shadow);
+}
+
+void NotchPanel::setShadow(const QRectF& shadow) {
+    if (shadow == m_shadow)
+        return;
+    m_shadow = shadow;
+    applyBounding();
 }
 
 void NotchPanel::setInputArea(const std::optional<QRectF>& area) {
@@ -118,8 +139,9 @@ void NotchPanel::applyInput() {
         return;
     m_appliedInput = region;
     m_windowSystem.setInput(nativeWindow(), region);
-    if (isTranslucent())
-        applyBounding();
+    // The bounding region holds the input area with a compositor, and the
+    // hidden notch's strip without one.
+    applyBounding();
 }
 
 QRegion NotchPanel::grownBy(const QRegion& region, int pixels) {

@@ -37,6 +37,8 @@ public:
 
     // The drawn outline in panel coordinates, for the bounding shape.
     void setOutline(const QPainterPath& outline);
+    // Where the card's shadow is drawn, in panel coordinates; empty without one.
+    void setShadow(const QRectF& shadow);
     // Where the panel takes pointer events, in panel coordinates; none lets
     // every event through.
     void setInputArea(const std::optional<QRectF>& area);
@@ -45,6 +47,12 @@ public:
     // The region grown by whole pixels on every side, for the anti-aliased
     // pixels just outside the outline.
     static QRegion grownBy(const QRegion& region, int pixels);
+    // The window's bounding region, in device pixels, from the outline's
+    // region, the input region and the shadow's rectangle. Without a compositor
+    // the window is the outline alone (or, hidden, its input strip); with one
+    // it keeps the outline's soft edge, the input area and the whole shadow.
+    static QRegion boundingRegion(const QRegion& outline, const QRegion& input, const QRect& shadow,
+                                  bool translucent);
 
     // Events the panel itself receives: the pointer entering, moving over and
     // leaving its input area, and scrolling.
@@ -71,6 +79,7 @@ private:
     WindowSystem& m_windowSystem;
     QWidget* m_content = nullptr;
     QPainterPath m_outline;
+    QRectF m_shadow;
     std::optional<QRectF> m_inputArea;
     std::optional<QRegion> m_appliedInput;
     bool m_hinted = false;

@@ -58,6 +58,7 @@ std::vector<Row> rows(Page page) {
             setting("Show the tray icon", Settings::flagNamed("showMenuIcon")),
             setting("Quiet when an app is full screen", Settings::flagNamed("quietFullScreen")),
             {QStringLiteral("Start when I log in"), Row::Binding::startAtLogin, {}},
+            setting("Hide the notch when nothing is live", Settings::flagNamed("hideWhenIdle")),
         };
     case Page::music:
         return {

@@ -44,6 +44,7 @@ constexpr Symbols::Entry entries[] = {
     {"sparkles", 0xe65f},               // auto_awesome
     {"checkmark", 0xe5ca},              // check
     {"timer", 0xe425},                  // timer
+    {"cursorarrow", 0xe323},            // mouse
     // music
     {"music.note", 0xe405},    // music_note
     {"backward.fill", 0xe020}, // fast_rewind

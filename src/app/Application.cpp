@@ -13,7 +13,7 @@
 #include "core/panel/NotchPlacement.h"
 #include "core/update/Updater.h"
 #include "platform/HttpGetter.h"
-#include "ui/keylock/CoverWindows.h"
+#include "ui/keyboardlock/CoverWindows.h"
 #include "ui/lockscreen/LockPillView.h"
 #include "ui/menu/StatusMenu.h"
 #include "ui/widgets/Symbols.h"
@@ -28,7 +28,7 @@ Application::Application(PlatformServices& platform, QObject* parent)
       m_models(std::make_unique<Models>(ModelServices{.clock = *platform.clock,
                                                       .scheduler = *platform.scheduler,
                                                       .settings = *platform.settings,
-                                                      .keyLock = platform.keyLock.get(),
+                                                      .keyboardLock = platform.keyboardLock.get(),
                                                       .processes = platform.processes.get(),
                                                       .players = platform.players.get(),
                                                       .bridge = platform.bridge,

@@ -41,7 +41,7 @@
 #include "platform/null/NullNaturalScrolling.h"
 #include "platform/null/NullPointerSource.h"
 #include "platform/null/NullWindowSystem.h"
-#include "ui/keylock/CoverWindows.h"
+#include "ui/keyboardlock/CoverWindows.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -134,9 +134,9 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     services->display = std::make_unique<ScreenSaverInhibitor>(QDBusConnection::sessionBus());
     // The launch hands it the listed files and follows their setting.
     services->calendar = std::make_unique<DesktopCalendarSource>();
-    services->keyLock = std::make_unique<KeyLockServices>(
-        KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
-                        *services->display, *services->activeWindow});
+    services->keyboardLock = std::make_unique<KeyboardLockServices>(
+        KeyboardLockServices{*services->processes, *services->covers, *services->keyMonitor,
+                             *services->session, *services->display, *services->activeWindow});
 
     // The monitors need no display: the same with or without an X server.
     services->power = std::make_unique<UPowerSource>(

@@ -25,7 +25,7 @@ Models::Models(const ModelServices& services)
       timer(services.clock, services.scheduler),
       stats(services.counters ? *services.counters : m_nulls->counters, services.clock, services.scheduler),
       mirror(services.camera ? *services.camera : m_nulls->camera),
-      keys(services.clock, services.scheduler, services.keyLock),
+      keys(services.clock, services.scheduler, services.keyboardLock),
       downloads(services.downloads ? *services.downloads : m_nulls->downloads, services.scheduler) {}
 
 Models::~Models() = default;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/calendar/CalendarModel.h"
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/mirror/MirrorModel.h"
 #include "core/monitors/BatteryMonitor.h"
@@ -38,7 +38,7 @@ struct ModelServices {
     Scheduler& scheduler;
     SettingsStore& settings;
     // Absent in tests that do not lock the keyboard; every lock is then refused.
-    const KeyLockServices* keyLock = nullptr;
+    const KeyboardLockServices* keyboardLock = nullptr;
     // Starts the now-playing bridge; absent, there is no bridge.
     ProcessStarter* processes = nullptr;
     // Raises a player's window; absent, opening the player does nothing.

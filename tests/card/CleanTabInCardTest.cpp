@@ -4,10 +4,10 @@
 // problem text in the tab.
 #include "CardFixture.h"
 #include "CardForTests.h"
-#include "platform/KeyLockServices.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "platform/KeyboardLockServices.h"
+#include "platform/fake/KeyboardLockFakes.h"
 #include "platform/linux/QProcessStarter.h"
-#include "ui/keylock/CleanTab.h"
+#include "ui/keyboardlock/CleanTab.h"
 #include "ui/open/OpenCard.h"
 #include "ui/open/OpenView.h"
 
@@ -60,9 +60,9 @@ struct CleanTabInCardTest : testing::Test {
     FakeSessionEvents session;
     FakeDisplayInhibitor display;
     FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
     Models models{
-        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
+        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
     CardExtras extras{settings, clock};
     std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
 

@@ -2,7 +2,7 @@
 #include "core/control/NotchControl.h"
 
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-class NotchControlTest : public ::testing::Test, public FakeKeyLockPlatform {
+class NotchControlTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 protected:
     // Everything a refused request must leave as it was.
     struct Snapshot {
@@ -36,7 +36,7 @@ protected:
     ManualScheduler time;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &services}};
+        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
     NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
 };
 

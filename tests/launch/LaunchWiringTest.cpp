@@ -6,7 +6,7 @@
 #include "core/monitors/VolumeMonitor.h"
 #include "core/update/Updater.h"
 #include "nowplaying/Helpers.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/MonitorFakes.h"
@@ -145,13 +145,13 @@ TEST(AboutVersionTest, FallsBackToOne) {
     EXPECT_EQ(LaunchWiring::aboutVersion(bundle), "2.4");
 }
 
-TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
+TEST(KeyboardLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform platform;
-    Models models(
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
-    LaunchWiring::wireKeyLock(models.keys, models.state);
+    FakeKeyboardLockPlatform platform;
+    Models models(ModelServices{
+        .clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
+    LaunchWiring::wireKeyboardLock(models.keys, models.state);
 
     models.state.setPinned(true);
     models.state.open(Tab::clean);
@@ -171,12 +171,12 @@ TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     EXPECT_FALSE(models.state.peek());
 }
 
-TEST(KeyLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
+TEST(KeyboardLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform platform;
-    Models models(
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
+    FakeKeyboardLockPlatform platform;
+    Models models(ModelServices{
+        .clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);

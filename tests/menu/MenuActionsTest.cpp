@@ -2,7 +2,7 @@
 #include "core/menu/MenuActions.h"
 
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -13,7 +13,7 @@ namespace {
 
 using Action = StatusMenuItem::Action;
 
-class MenuActionsTest : public ::testing::Test, public FakeKeyLockPlatform {
+class MenuActionsTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 protected:
     MenuActionsTest() {
         menu.quit = [this] { ++quits; };
@@ -37,7 +37,7 @@ protected:
     ManualScheduler time;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &services}};
+        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
     FakeStartAtLogin startAtLogin;
     MenuActions menu{{models.state, models.timer, models.keys}, time, startAtLogin};
     int quits = 0;

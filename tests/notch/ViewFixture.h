@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "ui/notch/NotchInputs.h"
@@ -17,11 +17,11 @@
 
 // Real models on virtual time, as the views see them in the program, with
 // the keyboard lock on fakes.
-struct ViewFixture : testing::Test, FakeKeyLockPlatform {
+struct ViewFixture : testing::Test, FakeKeyboardLockPlatform {
     ManualScheduler clock;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyLock = &services}};
+        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
     NotchModels notchModels{models.state, models.music, models.lyrics, models.timer, models.keys};
 
     // A song with a cover, handed to now playing as the bridge would report it.

@@ -5,7 +5,7 @@
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
 #include "platform/fake/FakeCamera.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -79,7 +79,7 @@ struct Lab {
         : models(ModelServices{.clock = clock,
                                .scheduler = clock,
                                .settings = settings,
-                               .keyLock = &keyLock.services,
+                               .keyboardLock = &keyboardLock.services,
                                .lyricsAddress = lyricsAddress,
                                .camera = &camera}),
           updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
@@ -92,7 +92,7 @@ struct Lab {
 
     ManualScheduler clock;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform keyLock;
+    FakeKeyboardLockPlatform keyboardLock;
     FakeCamera camera;
     Models models;
     FakeStartAtLogin login;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KeyLockViews.h"
+#include "KeyboardLockViews.h"
 
 #include <algorithm>
 
-namespace KeyLockViews {
+namespace KeyboardLockViews {
 
 const std::vector<Choice>& choices() {
     static const std::vector<Choice> list{
@@ -32,4 +32,4 @@ double ringFraction(double remaining, double total) {
     return std::clamp(remaining / total, 0.0, 1.0);
 }
 
-} // namespace KeyLockViews
+} // namespace KeyboardLockViews

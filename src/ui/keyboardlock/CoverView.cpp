@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoverView.h"
 
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
-#include "ui/keylock/KeyLockViews.h"
+#include "ui/keyboardlock/KeyboardLockViews.h"
 #include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
 #include "ui/widgets/PillStyle.h"
@@ -84,7 +84,8 @@ void CoverView::paintEvent(QPaintEvent*) {
     const Layout at = layout();
 
     const double remaining = m_lock.remaining(m_clock.now());
-    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), m_state.accent());
+    ring.paintRing(painter, at.ring, KeyboardLockViews::ringFraction(remaining, m_lock.total()),
+                   m_state.accent());
     ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), m_state.accent(),
                     TimerModel::clock(remaining));
 
@@ -92,7 +93,7 @@ void CoverView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.setFont(titleFont());
     painter.drawText(QRectF(0, y, width(), lineHeight(titleFont())), Qt::AlignHCenter | Qt::AlignTop,
-                     KeyLockViews::coverTitle(m_lock.hasFocus()));
+                     KeyboardLockViews::coverTitle(m_lock.hasFocus()));
     y += lineHeight(titleFont()) + textSpacing;
     painter.setPen(Theme::dim());
     painter.setFont(bodyFont());
@@ -100,7 +101,7 @@ void CoverView::paintEvent(QPaintEvent*) {
                      QStringLiteral("Wipe away. Your mouse and trackpad still work."));
     y += lineHeight(bodyFont()) + textSpacing;
     painter.setPen(m_state.accent());
-    const QString count = KeyLockViews::ignoredText(m_lock.ignored());
+    const QString count = KeyboardLockViews::ignoredText(m_lock.ignored());
     const double countWidth = Fonts::tabularWidth(countFont(), count);
     Fonts::drawTabular(painter,
                        QPointF(width() / 2.0 - countWidth / 2, y + QFontMetricsF(countFont()).ascent()),

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/KeyLockServices.h"
 #include "platform/KeyMonitor.h"
+#include "platform/KeyboardLockServices.h"
 #include "platform/Scheduler.h"
 
 #include <functional>
@@ -37,7 +37,7 @@ public:
     static constexpr int unansweredHeartbeatLimit = 4;
 
     // Without services every lock is refused as if the helper could not start.
-    KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
+    KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyboardLockServices* services,
                  QObject* parent = nullptr);
     ~KeyboardLock() override;
 
@@ -81,7 +81,7 @@ private:
 
     Clock& m_clock;
     Scheduler& m_scheduler;
-    const KeyLockServices* m_services;
+    const KeyboardLockServices* m_services;
     double m_helperSilenceLimit = helperSilenceLimit;
 
     std::optional<Instant> m_end;

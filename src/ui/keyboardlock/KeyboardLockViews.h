@@ -7,7 +7,7 @@
 
 // What the cover and the clean tab show, decided apart from the drawing so it
 // can be checked without pixels.
-namespace KeyLockViews {
+namespace KeyboardLockViews {
 
 struct Choice {
     QString label;
@@ -22,4 +22,4 @@ QString ignoredText(int ignored);
 // The share of the lock still to run, 0 when there is no lock.
 double ringFraction(double remaining, double total);
 
-} // namespace KeyLockViews
+} // namespace KeyboardLockViews

@@ -9,7 +9,7 @@ class ProcessStarter;
 class SessionEvents;
 
 // Everything outside the process that a keyboard lock works with.
-struct KeyLockServices {
+struct KeyboardLockServices {
     ProcessStarter& processes;
     KeyCovers& covers;
     KeyMonitor& keyMonitor;

@@ -22,7 +22,7 @@ const QString inhibitReason = QStringLiteral("Keyboard is locked for cleaning");
 
 } // namespace
 
-KeyboardLock::KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyLockServices* services,
+KeyboardLock::KeyboardLock(Clock& clock, Scheduler& scheduler, const KeyboardLockServices* services,
                            QObject* parent)
     : QObject(parent), m_clock(clock), m_scheduler(scheduler), m_services(services) {
     if (!m_services)

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/keylock/KeyLockViews.h"
+#include "ui/keyboardlock/KeyboardLockViews.h"
 
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/state/NotchState.h"
 #include "core/state/Theme.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
-#include "ui/keylock/CleanTab.h"
-#include "ui/keylock/CoverView.h"
+#include "ui/keyboardlock/CleanTab.h"
+#include "ui/keyboardlock/CoverView.h"
 
 #include <cstdlib>
 
@@ -18,26 +18,26 @@
 
 namespace {
 
-TEST(KeyLockViews, Texts) {
-    EXPECT_EQ(KeyLockViews::ignoredText(0), "0 key presses ignored");
-    EXPECT_EQ(KeyLockViews::ignoredText(1), "1 key press ignored");
-    EXPECT_EQ(KeyLockViews::ignoredText(2), "2 key presses ignored");
-    EXPECT_EQ(KeyLockViews::coverTitle(true), "Keyboard locked");
-    EXPECT_EQ(KeyLockViews::coverTitle(false), "Click anywhere to lock the keys again");
+TEST(KeyboardLockViews, Texts) {
+    EXPECT_EQ(KeyboardLockViews::ignoredText(0), "0 key presses ignored");
+    EXPECT_EQ(KeyboardLockViews::ignoredText(1), "1 key press ignored");
+    EXPECT_EQ(KeyboardLockViews::ignoredText(2), "2 key presses ignored");
+    EXPECT_EQ(KeyboardLockViews::coverTitle(true), "Keyboard locked");
+    EXPECT_EQ(KeyboardLockViews::coverTitle(false), "Click anywhere to lock the keys again");
 
-    EXPECT_EQ(KeyLockViews::ringFraction(30, 60), 0.5);
-    EXPECT_EQ(KeyLockViews::ringFraction(0, 0), 0) << "unlocked";
-    EXPECT_EQ(KeyLockViews::ringFraction(5, 0), 0);
+    EXPECT_EQ(KeyboardLockViews::ringFraction(30, 60), 0.5);
+    EXPECT_EQ(KeyboardLockViews::ringFraction(0, 0), 0) << "unlocked";
+    EXPECT_EQ(KeyboardLockViews::ringFraction(5, 0), 0);
 
     std::vector<std::pair<QString, double>> choices;
-    for (const auto& choice : KeyLockViews::choices())
+    for (const auto& choice : KeyboardLockViews::choices())
         choices.emplace_back(choice.label, choice.seconds);
     const std::vector<std::pair<QString, double>> expected{
         {"30 sec", 30}, {"1 min", 60}, {"2 min", 120}, {"5 min", 300}};
     EXPECT_EQ(choices, expected);
 }
 
-class KeyLockViewTest : public ::testing::Test, public FakeKeyLockPlatform {
+class KeyboardLockViewTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 public:
     ManualScheduler time;
     KeyboardLock lock{time, time, &services};
@@ -45,7 +45,7 @@ public:
     NotchState state{settings, time};
 };
 
-TEST_F(KeyLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
+TEST_F(KeyboardLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
     CleanTab tab(lock, state, time);
     tab.resize(600, 170);
     const double lengths[] = {30, 60, 120, 300};
@@ -64,7 +64,7 @@ TEST_F(KeyLockViewTest, CleanTabButtonsLockForTheirLengthAndUnlock) {
     }
 }
 
-TEST_F(KeyLockViewTest, CoverUnlocksOnItsButtonOnly) {
+TEST_F(KeyboardLockViewTest, CoverUnlocksOnItsButtonOnly) {
     lock.lock(60);
     CoverView cover(lock, time, state);
     cover.resize(1512, 982);
@@ -74,7 +74,7 @@ TEST_F(KeyLockViewTest, CoverUnlocksOnItsButtonOnly) {
     EXPECT_FALSE(lock.isLocked());
 }
 
-TEST_F(KeyLockViewTest, TheCoverTakesTheChosenAccent) {
+TEST_F(KeyboardLockViewTest, TheCoverTakesTheChosenAccent) {
     lock.lock(60);
     CoverView cover(lock, time, state);
     cover.resize(1512, 982);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "X11LockChild.h"
 
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/state/NotchState.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/KeyboardLockFakes.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtKeyMonitor.h"
@@ -11,7 +11,7 @@
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XcbActiveWindow.h"
 #include "platform/linux/XcbKeyboardGrab.h"
-#include "ui/keylock/CoverWindows.h"
+#include "ui/keyboardlock/CoverWindows.h"
 
 #include <csignal>
 #include <cstdio>
@@ -63,7 +63,7 @@ int runX11LockChild(int argc, char* argv[]) {
     FakeSessionEvents session;
     FakeDisplayInhibitor display;
     XcbActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock(clock, scheduler, &services);
     MemorySettingsStore settings;
     NotchState state(settings, scheduler);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 
 namespace {
 
-class KeyboardLockTest : public ::testing::Test, public FakeKeyLockPlatform {
+class KeyboardLockTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 public:
     KeyboardLockTest() {
         lock.onLock = [this] { ++locks; };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/keylock/KeyboardLock.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "core/keyboardlock/KeyboardLock.h"
+#include "platform/fake/KeyboardLockFakes.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/linux/QtKeyMonitor.h"
 
@@ -48,7 +48,7 @@ public:
     FakeSessionEvents session;
     FakeDisplayInhibitor display;
     FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock{time, time, &services};
     KeyRecorder window;
     QAction shortcut;

@@ -2,11 +2,11 @@
 #include "CleanTab.h"
 
 #include "core/Models.h"
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/state/NotchState.h"
 #include "core/state/Theme.h"
 #include "core/timer/TimerModel.h"
-#include "ui/keylock/KeyLockViews.h"
+#include "ui/keyboardlock/KeyboardLockViews.h"
 #include "ui/open/OpenCard.h"
 #include "ui/widgets/CountdownRing.h"
 #include "ui/widgets/Fonts.h"
@@ -75,7 +75,7 @@ CleanTab::Layout CleanTab::layout() const {
                                    "the time is up or you click Unlock. The power key keeps "
                                    "working."),
                     body, Theme::dim()));
-        for (const auto& choice : KeyLockViews::choices())
+        for (const auto& choice : KeyboardLockViews::choices())
             labels.push_back(choice.label);
     }
 
@@ -142,7 +142,7 @@ void CleanTab::paintEvent(QPaintEvent*) {
     const bool locked = m_lock.isLocked();
     const double remaining = m_lock.remaining(m_clock.now());
 
-    ring.paintRing(painter, at.ring, KeyLockViews::ringFraction(remaining, m_lock.total()), m_accent);
+    ring.paintRing(painter, at.ring, KeyboardLockViews::ringFraction(remaining, m_lock.total()), m_accent);
     if (locked)
         ring.paintClock(painter, at.ring, QStringLiteral("lock.fill"), m_accent,
                         TimerModel::clock(remaining));
@@ -179,7 +179,7 @@ void CleanTab::mouseReleaseEvent(QMouseEvent* event) {
         m_lock.unlock();
         return;
     }
-    m_lock.lock(KeyLockViews::choices()[static_cast<std::size_t>(pressed)].seconds);
+    m_lock.lock(KeyboardLockViews::choices()[static_cast<std::size_t>(pressed)].seconds);
 }
 
 void CleanTab::showEvent(QShowEvent*) {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KeyLockScenes.h"
+#include "KeyboardLockScenes.h"
 
 #include "PictureScenes.h"
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/state/NotchState.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
-#include "ui/keylock/CleanTab.h"
-#include "ui/keylock/CoverView.h"
+#include "ui/keyboardlock/CleanTab.h"
+#include "ui/keyboardlock/CoverView.h"
 
 #include <cstdio>
 #include <functional>
@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Lab : FakeKeyLockPlatform {
+struct Lab : FakeKeyboardLockPlatform {
     ManualScheduler clock;
     KeyboardLock lock{clock, clock, &services};
     MemorySettingsStore settings;
@@ -70,7 +70,7 @@ QImage cleanTab(const std::function<void(Lab&)>& setUp) {
 
 } // namespace
 
-int writeKeyLockScenes(const QDir& out, const QStringList& wanted) {
+int writeKeyboardLockScenes(const QDir& out, const QStringList& wanted) {
     const std::vector<PictureScene> scenes{
         {"cover-locked", [] { return cover([](Lab& lab) { lab.lockWithPresses(1); }); }},
         {"cover-unfocused",

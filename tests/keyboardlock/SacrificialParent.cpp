@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SacrificialParent.h"
 
-#include "core/keylock/KeyboardLock.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "core/keyboardlock/KeyboardLock.h"
+#include "platform/fake/KeyboardLockFakes.h"
 #include "platform/linux/QProcessStarter.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/SystemClock.h"
@@ -42,7 +42,7 @@ int runSacrificialParent(int argc, char* argv[]) {
     FakeSessionEvents session;
     FakeDisplayInhibitor display;
     FakeActiveWindow activeWindow;
-    KeyLockServices services{processes, covers, keys, session, display, activeWindow};
+    KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
     KeyboardLock lock(clock, scheduler, &services);
     lock.setHelperSilenceLimit(silenceLimit);
 

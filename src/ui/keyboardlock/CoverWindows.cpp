@@ -2,7 +2,7 @@
 #include "CoverWindows.h"
 
 #include "platform/KeyboardGrab.h"
-#include "ui/keylock/CoverView.h"
+#include "ui/keyboardlock/CoverView.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

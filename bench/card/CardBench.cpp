@@ -26,9 +26,9 @@ namespace {
 struct Card {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
+    Models models{Services{.clock = clock, .scheduler = clock, .settings = settings}};
     CardExtras extras{settings, clock};
-    NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
+    NotchRootView root{NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys}};
     QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
 
     Card() {

@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     // A second start from the applications menu shows the running copy's card,
     // the way a second launch of a desktop program brings its window up.
     SingleInstance instance(bundle.identifier);
-    if (instance.claim() == SingleInstance::Outcome::AlreadyRunning) {
+    if (instance.claim() == SingleInstance::Outcome::alreadyRunning) {
         CommandRequest open;
         open.kind = CommandRequest::Kind::call;
         open.method = QStringLiteral("Open");

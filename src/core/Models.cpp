@@ -11,7 +11,7 @@ struct NullMonitorServices {
     NullCamera camera;
 };
 
-Models::Models(const ModelServices& services)
+Models::Models(const Services& services)
     : m_nulls(std::make_unique<NullMonitorServices>()), state(services.settings, services.scheduler),
       music(services.clock, services.scheduler,
             BridgeServices{.processes = services.processes,

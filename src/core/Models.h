@@ -33,7 +33,7 @@ struct NullMonitorServices;
 // What the models need from the outside world. The application fills it from
 // its platform loader, tests with fakes. Every optional member has an
 // initialiser, so a test may name only the services it needs.
-struct ModelServices {
+struct Services {
     Clock& clock;
     Scheduler& scheduler;
     SettingsStore& settings;
@@ -67,7 +67,7 @@ class Models final {
     NullCalendarSource m_noCalendar;
 
 public:
-    explicit Models(const ModelServices& services);
+    explicit Models(const Services& services);
     ~Models();
     Models(const Models&) = delete;
     Models& operator=(const Models&) = delete;

@@ -36,7 +36,7 @@ protected:
     ManualScheduler time;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
+        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
     NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
 };
 
@@ -264,7 +264,7 @@ TEST_F(NotchControlTest, OnlyRealChangesAreAnnounced) {
 struct Immediate {
     ManualScheduler time;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    Models models{Services{.clock = time, .scheduler = time, .settings = settings}};
     NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
 };
 
@@ -319,7 +319,7 @@ TEST_F(NotchControlTest, CoalescedRequestsAddUpToWhatTheyDoOneByOne) {
             reference.models.state.setRememberTab(rememberTab);
             ManualScheduler time;
             MemorySettingsStore settings;
-            Models coalescedModels{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+            Models coalescedModels{Services{.clock = time, .scheduler = time, .settings = settings}};
             NotchControl coalesced{
                 {coalescedModels.state, coalescedModels.music, coalescedModels.timer, coalescedModels.keys},
                 time};

@@ -24,7 +24,7 @@ struct LaunchWiringTest : ::testing::Test {
     std::unique_ptr<Models> models;
 
     void SetUp() override {
-        ModelServices services{scheduler, scheduler, settings};
+        Services services{scheduler, scheduler, settings};
         models = std::make_unique<Models>(services);
         LaunchWiring::wireTimer(models->timer, models->state, sounds);
     }
@@ -149,8 +149,8 @@ TEST(KeyboardLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     ManualScheduler time;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform platform;
-    Models models(ModelServices{
-        .clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
+    Models models(
+        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
     LaunchWiring::wireKeyboardLock(models.keys, models.state);
 
     models.state.setPinned(true);
@@ -175,8 +175,8 @@ TEST(KeyboardLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
     ManualScheduler time;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform platform;
-    Models models(ModelServices{
-        .clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
+    Models models(
+        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -204,7 +204,7 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
     MemorySettingsStore settings;
     FakePowerSource power;
     power.reading = BatteryReading{50, 100, false, false};
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings, .power = &power}};
+    Models models{Services{.clock = time, .scheduler = time, .settings = settings, .power = &power}};
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -227,7 +227,7 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
 struct MusicFixture {
     ManualScheduler time;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    Models models{Services{.clock = time, .scheduler = time, .settings = settings}};
     int lyricsLoads = 0;
 
     MusicFixture() {

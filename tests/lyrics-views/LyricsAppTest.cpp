@@ -40,11 +40,11 @@ protected:
 
     void makeModels() {
         models.reset();
-        models = std::make_unique<Models>(ModelServices{.clock = scheduler,
-                                                        .scheduler = scheduler,
-                                                        .settings = settings,
-                                                        .version = u"2.3"_s,
-                                                        .lyricsAddress = server.address()});
+        models = std::make_unique<Models>(Services{.clock = scheduler,
+                                                   .scheduler = scheduler,
+                                                   .settings = settings,
+                                                   .version = u"2.3"_s,
+                                                   .lyricsAddress = server.address()});
     }
 
     void wire() {

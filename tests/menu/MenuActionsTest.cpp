@@ -37,7 +37,7 @@ protected:
     ManualScheduler time;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
+        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
     FakeStartAtLogin startAtLogin;
     MenuActions menu{{models.state, models.timer, models.keys}, time, startAtLogin};
     int quits = 0;

@@ -42,7 +42,7 @@ struct MirrorInCard : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
     GeneratedCamera camera{{halves({64, 36})}};
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
+    Models models{Services{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
     CardExtras extras{settings, clock};
     std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
     MirrorTab* tab = qobject_cast<MirrorTab*>(card->tabContent(Tab::mirror));
@@ -119,7 +119,7 @@ TEST(QtCameraTest, WithoutACameraTheTabSaysSo) {
     ManualScheduler clock;
     MemorySettingsStore settings;
     QtCamera camera;
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
+    Models models{Services{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
     MirrorTab tab(models.mirror, models.state);
     tab.resize(600, 170);
     tab.show();

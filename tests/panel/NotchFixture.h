@@ -19,7 +19,7 @@ struct NotchFixture {
     static inline const ScreenInfo laptop{QRectF(0, 0, 1512, 982), QRectF(0, 0, 1512, 982)};
 
     NotchFixture() {
-        models = std::make_unique<Models>(ModelServices{scheduler, scheduler, settings});
+        models = std::make_unique<Models>(Services{scheduler, scheduler, settings});
         placement = std::make_unique<NotchPlacement>(models->state, [this] { return models->live(); });
     }
     void placeOnLaptop() { placement->place({laptop}, 0); }

@@ -54,14 +54,14 @@ struct BridgeModels {
     explicit BridgeModels(const QVariantMap& stored = {}, const QUrl& lyricsAddress = {},
                           const QString& version = QStringLiteral("1"))
         : settings(storeWith(stored)),
-          models(ModelServices{.clock = clock,
-                               .scheduler = scheduler,
-                               .settings = settings,
-                               .processes = &processes,
-                               .bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"),
-                                                              QStringLiteral(TOBRIN_BRIDGE_DIR)),
-                               .version = version,
-                               .lyricsAddress = lyricsAddress}) {}
+          models(Services{.clock = clock,
+                          .scheduler = scheduler,
+                          .settings = settings,
+                          .processes = &processes,
+                          .bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"),
+                                                         QStringLiteral(TOBRIN_BRIDGE_DIR)),
+                          .version = version,
+                          .lyricsAddress = lyricsAddress}) {}
     ~BridgeModels() { models.music.stopBridge(); }
 
     SystemClock clock;

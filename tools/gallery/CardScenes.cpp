@@ -76,12 +76,12 @@ Updater::Config sampleUpdates(const FakeSignatureCheck& signatures) {
 
 struct Lab {
     explicit Lab(const QUrl& lyricsAddress)
-        : models(ModelServices{.clock = clock,
-                               .scheduler = clock,
-                               .settings = settings,
-                               .keyboardLock = &keyboardLock.services,
-                               .lyricsAddress = lyricsAddress,
-                               .camera = &camera}),
+        : models(Services{.clock = clock,
+                          .scheduler = clock,
+                          .settings = settings,
+                          .keyboardLock = &keyboardLock.services,
+                          .lyricsAddress = lyricsAddress,
+                          .camera = &camera}),
           updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
                   settings, clock) {
         network.replies.insert(sampleFeed,
@@ -337,8 +337,8 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
         scene.setUp(lab, *card);
         return renderLockPill(lab);
     }
-    NotchRootView root(NotchModels{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
-                                   lab.models.keys});
+    NotchRootView root(NotchSources{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
+                                    lab.models.keys});
     root.setClock(&lab.clock);
     auto* card = makeOpenCard(lab.cardParts());
     root.setOpenView(card);

@@ -291,12 +291,12 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     ManualScheduler clock;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform keyboardLock;
-    Models models(ModelServices{.clock = clock,
-                                .scheduler = clock,
-                                .settings = settings,
-                                .keyboardLock = &keyboardLock.services,
-                                .lyricsAddress = lyricsAddress});
-    NotchRootView root(NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys});
+    Models models(Services{.clock = clock,
+                           .scheduler = clock,
+                           .settings = settings,
+                           .keyboardLock = &keyboardLock.services,
+                           .lyricsAddress = lyricsAddress});
+    NotchRootView root(NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys});
     root.setClock(&clock);
     // Shown on the offscreen screen, so that views which look things up as
     // they appear (the lyric line) do so.

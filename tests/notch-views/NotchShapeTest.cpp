@@ -16,7 +16,7 @@ namespace {
 struct ModelsFixture : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{clock, clock, settings, nullptr, {}, {}}};
+    Models models{Services{clock, clock, settings, nullptr, {}, {}}};
 };
 
 using NotchGeometryTest = ModelsFixture;

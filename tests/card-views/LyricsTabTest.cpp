@@ -89,7 +89,7 @@ struct LyricsTabTest : testing::Test {
             FakeLrclib::Track{2, u"Quiet Tide"_s, u"The Lantern Choir"_s, u"Paper Harbour"_s, 120, false,
                               u"first words\n\nafter a blank"_s, QJsonValue::Null},
         };
-        models = std::make_unique<Models>(ModelServices{
+        models = std::make_unique<Models>(Services{
             .clock = clock, .scheduler = clock, .settings = settings, .lyricsAddress = server.address()});
     }
 

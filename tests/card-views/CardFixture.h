@@ -34,7 +34,7 @@
 struct CardFixture : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
+    Models models{Services{.clock = clock, .scheduler = clock, .settings = settings}};
 
     [[nodiscard]] bool play(const QString& title, double duration, double elapsed, bool playing = true) {
         return playRecord(models.music, clock.now(), title, duration, elapsed, playing);

@@ -21,8 +21,8 @@ struct ViewFixture : testing::Test, FakeKeyboardLockPlatform {
     ManualScheduler clock;
     MemorySettingsStore settings;
     Models models{
-        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
-    NotchModels notchModels{models.state, models.music, models.lyrics, models.timer, models.keys};
+        Services{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
+    NotchSources notchSources{models.state, models.music, models.lyrics, models.timer, models.keys};
 
     // A song with a cover, handed to now playing as the bridge would report it.
     void playSong(bool playing = true) {

@@ -11,7 +11,7 @@
 namespace {
 
 struct NotchRootViewTest : ViewFixture {
-    NotchRootView root{notchModels};
+    NotchRootView root{notchSources};
 
     NotchRootViewTest() {
         root.setClock(&clock);

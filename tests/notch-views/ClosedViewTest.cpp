@@ -12,7 +12,7 @@
 namespace {
 
 struct ClosedViewTest : ViewFixture {
-    NotchInputs inputs{notchModels};
+    NotchInputs inputs{notchSources};
     ClosedView view{inputs};
 
     // Frames the view at the closed size and lets any change fade to its end.

@@ -62,7 +62,7 @@ struct CleanTabInCardTest : testing::Test {
     FakeActiveWindow activeWindow;
     KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
     Models models{
-        ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
+        Services{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
     CardExtras extras{settings, clock};
     std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
 

@@ -28,17 +28,17 @@ Application::Application(PlatformServices& platform, QObject* parent)
       m_models(std::make_unique<Models>(Services{.clock = *platform.clock,
                                                  .scheduler = *platform.scheduler,
                                                  .settings = *platform.settings,
+                                                 .power = *platform.power,
+                                                 .counters = *platform.counters,
+                                                 .downloads = *platform.downloads,
+                                                 .calendar = *platform.calendar,
+                                                 .camera = *platform.camera,
                                                  .keyboardLock = platform.keyboardLock.get(),
                                                  .processes = platform.processes.get(),
                                                  .players = platform.players.get(),
                                                  .bridge = platform.bridge,
                                                  .version = LaunchWiring::aboutVersion(platform.bundle),
-                                                 .lyricsAddress = platform.lyricsAddress,
-                                                 .power = platform.power.get(),
-                                                 .counters = platform.counters.get(),
-                                                 .downloads = platform.downloads.get(),
-                                                 .calendar = platform.calendar.get(),
-                                                 .camera = platform.camera.get()})),
+                                                 .lyricsAddress = platform.lyricsAddress})),
       m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
@@ -112,7 +112,7 @@ void Application::start() {
         *m_platform.clock);
     m_control->knownSymbol = [](const QString& name) { return Symbols::glyph(name) != 0; };
     m_control->coalesceOn(*m_platform.scheduler);
-    m_controlService = std::make_unique<ControlService>(*m_control);
+    m_controlService = std::make_unique<ControlService>(*m_control, *m_platform.clock);
     m_controlService->setCalendar(m_platform.calendar.get(),
                                   [this] { return m_models->calendar.authorized(); });
     m_controlService->exportOn(QDBusConnection::sessionBus());

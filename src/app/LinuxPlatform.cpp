@@ -105,6 +105,10 @@ BundleInfo bundle() {
     return LinuxBundle::forExecutable(QCoreApplication::applicationFilePath());
 }
 
+std::unique_ptr<Clock> clock() {
+    return std::make_unique<SystemClock>();
+}
+
 std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     auto services = std::make_unique<PlatformServices>();
     services->bundle = std::move(bundle);
@@ -113,7 +117,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     if (!lyricsOverride.isEmpty())
         services->lyricsAddress = QUrl(QString::fromUtf8(lyricsOverride));
 
-    services->clock = std::make_unique<SystemClock>();
+    services->clock = clock();
     services->scheduler = std::make_unique<QtScheduler>();
     services->settings = std::make_unique<IniSettingsStore>();
     services->sounds = std::make_unique<CanberraSoundPlayer>(services->bundle.identifier);

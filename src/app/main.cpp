@@ -28,7 +28,7 @@ int runAction(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     return RemoteControl::run(CommandLine::parse(arguments, LaunchWiring::aboutVersion(bundle)),
-                              bundle.identifier);
+                              bundle.identifier, *LinuxPlatform::clock());
 }
 
 } // namespace
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
         open.kind = CommandRequest::Kind::call;
         open.method = QStringLiteral("Open");
         open.arguments = {QString()};
-        RemoteControl::run(open, bundle.identifier);
+        RemoteControl::run(open, bundle.identifier, *LinuxPlatform::clock());
         return 0;
     }
 

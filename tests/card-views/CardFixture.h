@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -34,7 +35,8 @@
 struct CardFixture : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{Services{.clock = clock, .scheduler = clock, .settings = settings}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = clock, .scheduler = clock, .settings = settings})};
 
     [[nodiscard]] bool play(const QString& title, double duration, double elapsed, bool playing = true) {
         return playRecord(models.music, clock.now(), title, duration, elapsed, playing);

@@ -4,6 +4,7 @@
 // problem text in the tab.
 #include "CardFixture.h"
 #include "CardForTests.h"
+#include "NullServices.h"
 #include "platform/KeyboardLockServices.h"
 #include "platform/fake/KeyboardLockFakes.h"
 #include "platform/linux/QProcessStarter.h"
@@ -61,8 +62,9 @@ struct CleanTabInCardTest : testing::Test {
     FakeDisplayInhibitor display;
     FakeActiveWindow activeWindow;
     KeyboardLockServices services{processes, covers, keys, session, display, activeWindow};
+    NullServices nulls;
     Models models{
-        Services{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
+        nulls.with({.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services})};
     CardExtras extras{settings, clock};
     std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
 

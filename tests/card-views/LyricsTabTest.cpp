@@ -5,6 +5,7 @@
 
 #include "CardFixture.h"
 #include "FakeLrclib.h"
+#include "NullServices.h"
 #include "ui/lyrics/CurrentLyric.h"
 #include "ui/lyrics/LyricsViews.h"
 #include "ui/lyrics/PlainLyrics.h"
@@ -80,6 +81,7 @@ struct LyricsTabTest : testing::Test {
     FakeLrclib server;
     ManualScheduler clock;
     MemorySettingsStore settings;
+    NullServices nulls;
     std::unique_ptr<Models> models;
 
     LyricsTabTest() {
@@ -89,8 +91,8 @@ struct LyricsTabTest : testing::Test {
             FakeLrclib::Track{2, u"Quiet Tide"_s, u"The Lantern Choir"_s, u"Paper Harbour"_s, 120, false,
                               u"first words\n\nafter a blank"_s, QJsonValue::Null},
         };
-        models = std::make_unique<Models>(Services{
-            .clock = clock, .scheduler = clock, .settings = settings, .lyricsAddress = server.address()});
+        models = std::make_unique<Models>(nulls.with(
+            {.clock = clock, .scheduler = clock, .settings = settings, .lyricsAddress = server.address()}));
     }
 
     [[nodiscard]] bool song(const QString& title, double elapsed = 0, bool playing = true) {

@@ -40,7 +40,7 @@ TEST(OpenLayoutTest, TabButtonsStayClearOfTheCameraHousing) {
 TEST(OpenLayoutTest, BatteryIndicatorColours) {
     struct Case {
         const char* name;
-        BatteryReading battery;
+        OpenLayout::BatteryReading battery;
         bool shown;
         QString symbol;
         QColor color;

@@ -346,12 +346,12 @@ TEST_F(SettingsLoginTest, ARefusedChangeSpringsBack) {
 // The whole notch with the settings tab in its card, as the program hosts it.
 struct SettingsAccentTest : CardFixture {
     CardExtras extras{settings, clock};
-    NotchRootView root{NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys}};
+    NotchRootView root{NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys},
+                       clock};
     OpenView* card = makeOpenCard(extras.parts(models, clock));
     SettingsView* view = qobject_cast<SettingsView*>(card->tabContent(Tab::settings));
 
     SettingsAccentTest() {
-        root.setClock(&clock);
         root.setOpenView(card);
         root.show();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/launch/LaunchWiring.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/monitors/VolumeMonitor.h"
@@ -21,11 +22,11 @@ struct LaunchWiringTest : ::testing::Test {
     ManualScheduler scheduler;
     MemorySettingsStore settings;
     RecordingSoundPlayer sounds;
+    NullServices nulls;
     std::unique_ptr<Models> models;
 
     void SetUp() override {
-        Services services{scheduler, scheduler, settings};
-        models = std::make_unique<Models>(services);
+        models = std::make_unique<Models>(nulls.with({scheduler, scheduler, settings}));
         LaunchWiring::wireTimer(models->timer, models->state, sounds);
     }
 };
@@ -149,8 +150,9 @@ TEST(KeyboardLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     ManualScheduler time;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform platform;
-    Models models(
-        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
+    NullServices nulls;
+    Models models(nulls.with(
+        {.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services}));
     LaunchWiring::wireKeyboardLock(models.keys, models.state);
 
     models.state.setPinned(true);
@@ -175,8 +177,9 @@ TEST(KeyboardLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
     ManualScheduler time;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform platform;
-    Models models(
-        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services});
+    NullServices nulls;
+    Models models(nulls.with(
+        {.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services}));
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -204,7 +207,8 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
     MemorySettingsStore settings;
     FakePowerSource power;
     power.reading = BatteryReading{50, 100, false, false};
-    Models models{Services{.clock = time, .scheduler = time, .settings = settings, .power = &power}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = time, .scheduler = time, .settings = settings, .power = &power})};
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -227,7 +231,8 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
 struct MusicFixture {
     ManualScheduler time;
     MemorySettingsStore settings;
-    Models models{Services{.clock = time, .scheduler = time, .settings = settings}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = time, .scheduler = time, .settings = settings})};
     int lyricsLoads = 0;
 
     MusicFixture() {

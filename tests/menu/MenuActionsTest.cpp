@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/menu/MenuActions.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
@@ -36,8 +37,9 @@ protected:
 
     ManualScheduler time;
     MemorySettingsStore settings;
+    NullServices nulls;
     Models models{
-        Services{.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services}};
+        nulls.with({.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services})};
     FakeStartAtLogin startAtLogin;
     MenuActions menu{{models.state, models.timer, models.keys}, time, startAtLogin};
     int quits = 0;

@@ -12,7 +12,7 @@
 namespace {
 
 struct ClosedViewTest : ViewFixture {
-    NotchInputs inputs{notchSources};
+    NotchInputs inputs{notchSources, clock};
     ClosedView view{inputs};
 
     // Frames the view at the closed size and lets any change fade to its end.

@@ -11,12 +11,9 @@
 namespace {
 
 struct NotchRootViewTest : ViewFixture {
-    NotchRootView root{notchSources};
+    NotchRootView root{notchSources, clock};
 
-    NotchRootViewTest() {
-        root.setClock(&clock);
-        root.show();
-    }
+    NotchRootViewTest() { root.show(); }
 
     NotchInputs& inputs() { return root.inputs(); }
     QRectF outline() const { return root.currentOutline().boundingRect(); }

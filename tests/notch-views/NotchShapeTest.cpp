@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/notch/NotchShape.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -16,7 +17,8 @@ namespace {
 struct ModelsFixture : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{Services{clock, clock, settings, nullptr, {}, {}}};
+    NullServices nulls;
+    Models models{nulls.with({clock, clock, settings, nullptr, {}, {}})};
 };
 
 using NotchGeometryTest = ModelsFixture;

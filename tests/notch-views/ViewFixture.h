@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
@@ -20,8 +21,9 @@
 struct ViewFixture : testing::Test, FakeKeyboardLockPlatform {
     ManualScheduler clock;
     MemorySettingsStore settings;
+    NullServices nulls;
     Models models{
-        Services{.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services}};
+        nulls.with({.clock = clock, .scheduler = clock, .settings = settings, .keyboardLock = &services})};
     NotchSources notchSources{models.state, models.music, models.lyrics, models.timer, models.keys};
 
     // A song with a cover, handed to now playing as the bridge would report it.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/state/Theme.h"
+#include "platform/fake/ManualScheduler.h"
 #include "ui/widgets/ArtView.h"
 #include "ui/widgets/ControlButton.h"
 #include "ui/widgets/EQBars.h"
@@ -99,8 +100,24 @@ TEST(EQBarsTest, StandStillWhilePausedAndMoveWithinTheFrameWhilePlaying) {
     EXPECT_DOUBLE_EQ(atZero[0], 14 * 0.3) << "bar 0 has phase 0";
 }
 
+TEST(EQBarsTest, TheBarsMoveWithTheClockTheyAreGiven) {
+    ManualScheduler clock;
+    EQBars first({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, clock);
+    EQBars second({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, clock);
+    for (EQBars* bars : {&first, &second}) {
+        bars->setPlaying(true);
+        bars->resize(bars->sizeHint());
+    }
+    const QImage before = first.grab().toImage();
+    clock.advance(0.2);
+    const QImage after = first.grab().toImage();
+    EXPECT_NE(after, before) << "the bars stood still while the clock moved";
+    EXPECT_EQ(second.grab().toImage(), after) << "one moment of the clock drawn two ways";
+}
+
 TEST(EQBarsTest, TickOnlyWhilePlayingAndOnScreen) {
-    EQBars bars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6});
+    ManualScheduler clock;
+    EQBars bars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, clock);
     bars.setPlaying(true);
     EXPECT_FALSE(bars.isTicking()) << "not on screen yet";
     bars.show();

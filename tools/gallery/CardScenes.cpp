@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CardScenes.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
@@ -76,12 +77,12 @@ Updater::Config sampleUpdates(const FakeSignatureCheck& signatures) {
 
 struct Lab {
     explicit Lab(const QUrl& lyricsAddress)
-        : models(Services{.clock = clock,
-                          .scheduler = clock,
-                          .settings = settings,
-                          .keyboardLock = &keyboardLock.services,
-                          .lyricsAddress = lyricsAddress,
-                          .camera = &camera}),
+        : models(nulls.with({.clock = clock,
+                             .scheduler = clock,
+                             .settings = settings,
+                             .keyboardLock = &keyboardLock.services,
+                             .lyricsAddress = lyricsAddress,
+                             .camera = &camera})),
           updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
                   settings, clock) {
         network.replies.insert(sampleFeed,
@@ -94,6 +95,7 @@ struct Lab {
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform keyboardLock;
     FakeCamera camera;
+    NullServices nulls;
     Models models;
     FakeStartAtLogin login;
     TableHttpGetter network;
@@ -338,8 +340,8 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
         return renderLockPill(lab);
     }
     NotchRootView root(NotchSources{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
-                                    lab.models.keys});
-    root.setClock(&lab.clock);
+                                    lab.models.keys},
+                       lab.clock);
     auto* card = makeOpenCard(lab.cardParts());
     root.setOpenView(card);
     root.show();

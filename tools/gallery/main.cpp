@@ -7,6 +7,7 @@
 
 #include "CardScenes.h"
 #include "KeyboardLockScenes.h"
+#include "NullServices.h"
 #include "StatsScenes.h"
 #include "core/Models.h"
 #include "platform/fake/FakeKeyboardLockPlatform.h"
@@ -291,13 +292,14 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     ManualScheduler clock;
     MemorySettingsStore settings;
     FakeKeyboardLockPlatform keyboardLock;
-    Models models(Services{.clock = clock,
-                           .scheduler = clock,
-                           .settings = settings,
-                           .keyboardLock = &keyboardLock.services,
-                           .lyricsAddress = lyricsAddress});
-    NotchRootView root(NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys});
-    root.setClock(&clock);
+    NullServices nulls;
+    Models models(nulls.with({.clock = clock,
+                              .scheduler = clock,
+                              .settings = settings,
+                              .keyboardLock = &keyboardLock.services,
+                              .lyricsAddress = lyricsAddress}));
+    NotchRootView root(NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys},
+                       clock);
     // Shown on the offscreen screen, so that views which look things up as
     // they appear (the lyric line) do so.
     root.show();

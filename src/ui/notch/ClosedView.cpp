@@ -66,8 +66,9 @@ void setChildOpacity(QGraphicsOpacityEffect* effect, std::optional<double> opaci
 
 ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
     : QWidget(parent), m_inputs(inputs), m_art(new ArtView(artSize, artRadius, this)),
-      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)),
-      m_lyric(new LyricRow(inputs.sources().music, inputs.sources().lyrics, this)),
+      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, inputs.clock(), this)),
+      m_bar(new MiniBar(this)),
+      m_lyric(new LyricRow(inputs.sources().music, inputs.sources().lyrics, inputs.clock(), this)),
       m_lyricOpacity(new QGraphicsOpacityEffect(m_lyric)), m_artOpacity(fadeable(m_art)),
       m_barsOpacity(fadeable(m_bars)), m_barOpacity(fadeable(m_bar)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -247,7 +248,6 @@ void ClosedView::finishAnimations() {
 }
 
 void ClosedView::showLyric(bool shown) {
-    m_lyric->line().setClock(m_inputs.clock());
     if (shown == m_lyricShown)
         return;
     m_lyricShown = shown;

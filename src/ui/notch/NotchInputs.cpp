@@ -3,9 +3,8 @@
 
 #include "core/Models.h"
 
-#include <QDateTime>
-
-NotchInputs::NotchInputs(const NotchSources& sources, QObject* parent) : QObject(parent), m_sources(sources) {
+NotchInputs::NotchInputs(const NotchSources& sources, const Clock& clock, QObject* parent)
+    : QObject(parent), m_sources(sources), m_clock(clock) {
     NotchState& state = sources.state;
     const auto notify = [this] { emit changed(); };
     connect(&state, &NotchState::isOpenChanged, this, notify);
@@ -28,9 +27,7 @@ NotchInputs::NotchInputs(const NotchSources& sources, QObject* parent) : QObject
 }
 
 Instant NotchInputs::now() const {
-    if (m_clock)
-        return m_clock->now();
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    return m_clock.now();
 }
 
 Live NotchInputs::live() const {

@@ -42,14 +42,13 @@ class NotchInputs final : public QObject {
     Q_OBJECT
 
 public:
-    explicit NotchInputs(const NotchSources& sources, QObject* parent = nullptr);
+    NotchInputs(const NotchSources& sources, const Clock& clock, QObject* parent = nullptr);
 
     const NotchSources& sources() const { return m_sources; }
     NotchState& state() const { return m_sources.state; }
 
-    // Views count down against this clock; without one they use the wall clock.
-    void setClock(const Clock* clock) { m_clock = clock; }
-    const Clock* clock() const { return m_clock; }
+    // Views count down against this clock.
+    const Clock& clock() const { return m_clock; }
     Instant now() const;
 
     Live live() const;
@@ -63,5 +62,5 @@ signals:
 
 private:
     NotchSources m_sources;
-    const Clock* m_clock = nullptr;
+    const Clock& m_clock;
 };

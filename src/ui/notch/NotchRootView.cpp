@@ -54,8 +54,8 @@ void blurAlpha(QImage& image, int radius) {
 
 } // namespace
 
-NotchRootView::NotchRootView(const NotchSources& sources, QWidget* parent)
-    : QWidget(parent), m_state(sources.state), m_inputs(new NotchInputs(sources, this)),
+NotchRootView::NotchRootView(const NotchSources& sources, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_state(sources.state), m_inputs(new NotchInputs(sources, clock, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
     Fonts::load();
     setFixedSize(PanelGeometry::panelSize.toSize());
@@ -77,11 +77,6 @@ NotchRootView::NotchRootView(const NotchSources& sources, QWidget* parent)
 }
 
 NotchRootView::~NotchRootView() = default;
-
-void NotchRootView::setClock(const Clock* clock) {
-    m_inputs->setClock(clock);
-    m_closed->sync();
-}
 
 void NotchRootView::setOpenView(QWidget* view) {
     if (!view || view == m_open)

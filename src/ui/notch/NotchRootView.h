@@ -28,7 +28,7 @@ public:
     static constexpr double shadowBlur = 16;
     static constexpr double shadowOffset = 8;
 
-    explicit NotchRootView(const NotchSources& sources, QWidget* parent = nullptr);
+    NotchRootView(const NotchSources& sources, const Clock& clock, QWidget* parent = nullptr);
     ~NotchRootView() override;
 
     // The outline drawn right now, ears included, in this widget's
@@ -40,7 +40,6 @@ public:
     bool isAnimating() const;
 
     // Views count down against this clock instead of the wall clock.
-    void setClock(const Clock* clock);
     NotchInputs& inputs() const { return *m_inputs; }
     ClosedView& closedView() const { return *m_closed; }
 

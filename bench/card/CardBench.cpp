@@ -4,6 +4,7 @@
 // snapshot of the card and one paint of the root view), and one repaint of
 // each ticking view of an open card.
 #include "CardForTests.h"
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -26,14 +27,15 @@ namespace {
 struct Card {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = clock, .scheduler = clock, .settings = settings})};
     CardExtras extras{settings, clock};
-    NotchRootView root{NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys}};
+    NotchRootView root{NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys},
+                       clock};
     QImage frame{root.size(), QImage::Format_ARGB32_Premultiplied};
 
     Card() {
         root.setOpenView(makeOpenCard(extras.parts(models, clock)));
-        root.setClock(&clock);
         root.show();
         const QJsonObject record{
             {QStringLiteral("title"), QStringLiteral("Harbour Lights")},

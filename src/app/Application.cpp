@@ -13,7 +13,7 @@
 #include "core/panel/NotchPlacement.h"
 #include "core/update/Updater.h"
 #include "platform/HttpGetter.h"
-#include "ui/keylock/CoverWindows.h"
+#include "ui/keyboardlock/CoverWindows.h"
 #include "ui/lockscreen/LockPillView.h"
 #include "ui/menu/StatusMenu.h"
 #include "ui/widgets/Symbols.h"
@@ -26,20 +26,20 @@
 
 Application::Application(PlatformServices& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
-      m_models(std::make_unique<Models>(ModelServices{.clock = *platform.clock,
-                                                      .scheduler = *platform.scheduler,
-                                                      .settings = *platform.settings,
-                                                      .keyLock = platform.keyLock.get(),
-                                                      .processes = platform.processes.get(),
-                                                      .players = platform.players.get(),
-                                                      .bridge = platform.bridge,
-                                                      .version = LaunchWiring::aboutVersion(platform.bundle),
-                                                      .lyricsAddress = platform.lyricsAddress,
-                                                      .power = platform.power.get(),
-                                                      .counters = platform.counters.get(),
-                                                      .downloads = platform.downloads.get(),
-                                                      .calendar = platform.calendar.get(),
-                                                      .camera = platform.camera.get()})),
+      m_models(std::make_unique<Models>(Services{.clock = *platform.clock,
+                                                 .scheduler = *platform.scheduler,
+                                                 .settings = *platform.settings,
+                                                 .power = *platform.power,
+                                                 .counters = *platform.counters,
+                                                 .downloads = *platform.downloads,
+                                                 .calendar = *platform.calendar,
+                                                 .camera = *platform.camera,
+                                                 .keyboardLock = platform.keyboardLock.get(),
+                                                 .processes = platform.processes.get(),
+                                                 .players = platform.players.get(),
+                                                 .bridge = platform.bridge,
+                                                 .version = LaunchWiring::aboutVersion(platform.bundle),
+                                                 .lyricsAddress = platform.lyricsAddress})),
       m_volume(std::make_unique<VolumeMonitor>(*platform.audio)),
       m_savedVolume(std::make_unique<MonitorWiring::SavedVolume>(*m_volume)) {
     // The main cover shows the lock's countdown.
@@ -118,7 +118,7 @@ void Application::start() {
     // Later, so the request's reply leaves before the event loop ends.
     m_control->onQuit = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     m_control->coalesceOn(*m_platform.scheduler);
-    m_controlService = std::make_unique<ControlService>(*m_control);
+    m_controlService = std::make_unique<ControlService>(*m_control, *m_platform.clock);
     m_controlService->setCalendar(m_platform.calendar.get(),
                                   [this] { return m_models->calendar.authorized(); });
     m_controlService->exportOn(QDBusConnection::sessionBus());

@@ -10,8 +10,8 @@
 #include <QDateTime>
 #include <QTimer>
 
-ControlService::ControlService(NotchControl& control, QObject* parent)
-    : QObject(parent), m_control(control), m_announced(control.status()) {
+ControlService::ControlService(NotchControl& control, const Clock& clock, QObject* parent)
+    : QObject(parent), m_control(control), m_clock(clock), m_announced(control.status()) {
     qDBusRegisterMetaType<QList<QVariantMap>>();
     new ControlAdaptor(this);
     connect(&m_control, &NotchControl::statusChanged, this, &ControlService::announceSoon);
@@ -94,7 +94,7 @@ QList<QVariantMap> ControlService::Events(qlonglong from, qlonglong to) {
     }
     auto window = std::pair{static_cast<Instant>(from), static_cast<Instant>(to)};
     if (from == 0 && to == 0)
-        window = CalendarEvents::cardWindow(static_cast<Instant>(QDateTime::currentSecsSinceEpoch()));
+        window = CalendarEvents::cardWindow(m_clock.now());
     if (const QString problem = CalendarEvents::windowProblem(window.first, window.second);
         !problem.isEmpty()) {
         answer(ControlError{ControlError::Kind::invalidArgument, problem});

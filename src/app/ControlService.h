@@ -13,6 +13,7 @@
 // the generated adaptor calls these slots and reads these properties; every
 // decision is NotchControl's, this class only turns its errors into D-Bus
 // errors and its status changes into PropertiesChanged.
+class Clock;
 class CalendarSource;
 
 class ControlService final : public QObject, protected QDBusContext {
@@ -32,7 +33,7 @@ class ControlService final : public QObject, protected QDBusContext {
 public:
     static constexpr const char* interfaceName = "com.tobrin.notch.Control";
 
-    explicit ControlService(NotchControl& control, QObject* parent = nullptr);
+    ControlService(NotchControl& control, const Clock& clock, QObject* parent = nullptr);
 
     // Exports the object at "/" of the connection; false when the bus refuses.
     bool exportOn(QDBusConnection bus);
@@ -77,6 +78,7 @@ private:
     void announce();
 
     NotchControl& m_control;
+    const Clock& m_clock;
     CalendarSource* m_calendar = nullptr;
     std::function<bool()> m_calendarAllowed;
     QDBusConnection m_bus{QString()};

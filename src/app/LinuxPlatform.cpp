@@ -41,7 +41,7 @@
 #include "platform/null/NullNaturalScrolling.h"
 #include "platform/null/NullPointerSource.h"
 #include "platform/null/NullWindowSystem.h"
-#include "ui/keylock/CoverWindows.h"
+#include "ui/keyboardlock/CoverWindows.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -106,6 +106,10 @@ BundleInfo bundle() {
     return LinuxBundle::forExecutable(QCoreApplication::applicationFilePath());
 }
 
+std::unique_ptr<Clock> clock() {
+    return std::make_unique<SystemClock>();
+}
+
 std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     auto services = std::make_unique<PlatformServices>();
     services->bundle = std::move(bundle);
@@ -114,7 +118,7 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
     if (!lyricsOverride.isEmpty())
         services->lyricsAddress = QUrl(QString::fromUtf8(lyricsOverride));
 
-    services->clock = std::make_unique<SystemClock>();
+    services->clock = clock();
     services->scheduler = std::make_unique<QtScheduler>();
     services->settings = std::make_unique<IniSettingsStore>();
     services->sounds = std::make_unique<CanberraSoundPlayer>(services->bundle.identifier);
@@ -138,9 +142,9 @@ std::unique_ptr<PlatformServices> load(BundleInfo bundle) {
         services->bundle.resourcesDir.isEmpty()
             ? QString()
             : QDir(services->bundle.resourcesDir).absoluteFilePath(QStringLiteral("libtobrin-eds.so")));
-    services->keyLock = std::make_unique<KeyLockServices>(
-        KeyLockServices{*services->processes, *services->covers, *services->keyMonitor, *services->session,
-                        *services->display, *services->activeWindow});
+    services->keyboardLock = std::make_unique<KeyboardLockServices>(
+        KeyboardLockServices{*services->processes, *services->covers, *services->keyMonitor,
+                             *services->session, *services->display, *services->activeWindow});
 
     // The monitors need no display: the same with or without an X server.
     services->power = std::make_unique<UPowerSource>(

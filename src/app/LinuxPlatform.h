@@ -11,6 +11,9 @@ namespace LinuxPlatform {
 // What the program knows about its own installation, from where it runs.
 BundleInfo bundle();
 
+// The wall clock, for the command line that runs without the rest of the platform.
+std::unique_ptr<Clock> clock();
+
 // Readies the session and system bus connections before anything uses them.
 void prepareBuses();
 

@@ -46,7 +46,8 @@ template <typename View> void NotchShell::host(View* view) {
 void NotchShell::build() {
     m_panel = std::make_unique<NotchPanel>(*m_platform.windowSystem);
     auto* root = new NotchRootView(
-        NotchModels{m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys});
+        NotchSources{m_models.state, m_models.music, m_models.lyrics, m_models.timer, m_models.keys},
+        *m_platform.clock);
     root->setOpenView(
         makeOpenCard({m_models, *m_platform.clock, *m_platform.startAtLogin, m_updater,
                       LaunchWiring::aboutVersion(m_platform.bundle), MakerSite::baseAddress()}));

@@ -3,7 +3,7 @@
 
 #include "core/nowplaying/NowPlaying.h"
 #include "platform/Bundle.h"
-#include "platform/KeyLockServices.h"
+#include "platform/KeyboardLockServices.h"
 
 #include <memory>
 
@@ -78,7 +78,7 @@ struct PlatformServices {
     std::unique_ptr<SessionEvents> session;
     std::unique_ptr<DisplayInhibitor> display;
     std::unique_ptr<ActiveWindow> activeWindow;
-    std::unique_ptr<KeyLockServices> keyLock;
+    std::unique_ptr<KeyboardLockServices> keyboardLock;
 
     // The system monitors.
     std::unique_ptr<PowerSource> power;

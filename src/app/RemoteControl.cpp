@@ -14,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
-#include <QDateTime>
 #include <QDeadlineTimer>
 
 namespace {
@@ -68,7 +67,7 @@ void printLines(const QStringList& lines) {
 
 } // namespace
 
-int RemoteControl::run(const CommandRequest& request, const QString& busName) {
+int RemoteControl::run(const CommandRequest& request, const QString& busName, const Clock& clock) {
     switch (request.kind) {
     case CommandRequest::Kind::start:
         return 0;
@@ -102,7 +101,7 @@ int RemoteControl::run(const CommandRequest& request, const QString& busName) {
         message << interface;
     } else if (request.kind == CommandRequest::Kind::events) {
         const std::optional<std::pair<Instant, Instant>> window =
-            CommandOutput::eventsWindow(request, static_cast<Instant>(QDateTime::currentSecsSinceEpoch()));
+            CommandOutput::eventsWindow(request, clock.now());
         if (!window)
             return fail(QStringLiteral("the window's moments cannot be read"), refusedStatus);
         message =

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class Clock;
 struct CommandRequest;
 
 // The command line's side of the scriptable interface: carries one request to
@@ -10,6 +11,6 @@ struct CommandRequest;
 // exit status: 0 done, 1 Tobrin is not running or refused, 2 a usage error.
 namespace RemoteControl {
 
-int run(const CommandRequest& request, const QString& busName);
+int run(const CommandRequest& request, const QString& busName, const Clock& clock);
 
 } // namespace RemoteControl

@@ -14,7 +14,7 @@ SingleInstance::~SingleInstance() = default;
 SingleInstance::Outcome SingleInstance::claim() {
     // A bundle without an identifier never stops a launch.
     if (m_identifier.isEmpty())
-        return Outcome::First;
+        return Outcome::first;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()) {
@@ -22,8 +22,8 @@ SingleInstance::Outcome SingleInstance::claim() {
             bus.interface()->registerService(m_identifier, QDBusConnectionInterface::DontQueueService,
                                              QDBusConnectionInterface::DontAllowReplacement);
         if (reply.isValid())
-            return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Outcome::First
-                                                                                : Outcome::AlreadyRunning;
+            return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Outcome::first
+                                                                                : Outcome::alreadyRunning;
     }
 
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -31,5 +31,5 @@ SingleInstance::Outcome SingleInstance::claim() {
         folder = QDir::tempPath();
     m_lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + m_identifier + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0) ? Outcome::First : Outcome::AlreadyRunning;
+    return m_lock->tryLock(0) ? Outcome::first : Outcome::alreadyRunning;
 }

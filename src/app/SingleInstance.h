@@ -11,7 +11,7 @@ class QLockFile;
 // identifier, or a lock file in $XDG_RUNTIME_DIR when there is no bus.
 class SingleInstance final {
 public:
-    enum class Outcome { First, AlreadyRunning };
+    enum class Outcome { first, alreadyRunning };
 
     explicit SingleInstance(const QString& identifier);
     ~SingleInstance();

@@ -28,7 +28,7 @@ int runAction(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     return RemoteControl::run(CommandLine::parse(arguments, LaunchWiring::aboutVersion(bundle)),
-                              bundle.identifier);
+                              bundle.identifier, *LinuxPlatform::clock());
 }
 
 } // namespace
@@ -51,12 +51,12 @@ int main(int argc, char* argv[]) {
     // A second start from the applications menu shows the running copy's card,
     // the way a second launch of a desktop program brings its window up.
     SingleInstance instance(bundle.identifier);
-    if (instance.claim() == SingleInstance::Outcome::AlreadyRunning) {
+    if (instance.claim() == SingleInstance::Outcome::alreadyRunning) {
         CommandRequest open;
         open.kind = CommandRequest::Kind::call;
         open.method = QStringLiteral("Open");
         open.arguments = {QString()};
-        RemoteControl::run(open, bundle.identifier);
+        RemoteControl::run(open, bundle.identifier, *LinuxPlatform::clock());
         return 0;
     }
 

@@ -88,7 +88,7 @@ ArtworkFetcher::Outcome download(const CurlApi& curl, const std::string& url,
                                  std::string& bytes) {
     CURL* handle = curl.easyInit();
     if (!handle)
-        return ArtworkFetcher::Outcome::Failed;
+        return ArtworkFetcher::Outcome::failed;
     Download result;
     result.stopping = &stopping;
     result.cancelled = &cancelled;
@@ -112,13 +112,13 @@ ArtworkFetcher::Outcome download(const CurlApi& curl, const std::string& url,
     const CURLcode code = curl.easyPerform(handle);
     curl.easyCleanup(handle);
     if (cancelled || stopping)
-        return ArtworkFetcher::Outcome::Cancelled;
+        return ArtworkFetcher::Outcome::cancelled;
     if (result.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return ArtworkFetcher::Outcome::TooLarge;
+        return ArtworkFetcher::Outcome::tooLarge;
     if (code != CURLE_OK)
-        return ArtworkFetcher::Outcome::Failed;
+        return ArtworkFetcher::Outcome::failed;
     bytes = std::move(result.bytes);
-    return ArtworkFetcher::Outcome::Fetched;
+    return ArtworkFetcher::Outcome::fetched;
 }
 
 struct DataUrl {
@@ -143,9 +143,9 @@ std::optional<DataUrl> splitDataUrl(std::string_view url) {
 
 ArtworkLocation locateArtwork(std::string_view url) {
     if (startsWithIgnoringCase(url, "http://") || startsWithIgnoringCase(url, "https://"))
-        return {ArtworkScheme::Http, {}};
+        return {ArtworkScheme::http, {}};
     if (startsWithIgnoringCase(url, "data:"))
-        return {ArtworkScheme::Data, {}};
+        return {ArtworkScheme::data, {}};
     if (!startsWithIgnoringCase(url, "file://"))
         return {};
     std::string_view rest = url.substr(7);
@@ -161,7 +161,7 @@ ArtworkLocation locateArtwork(std::string_view url) {
     auto path = percentDecode(rest);
     if (!path || path->find('\0') != std::string::npos)
         return {};
-    return {ArtworkScheme::File, std::move(*path)};
+    return {ArtworkScheme::file, std::move(*path)};
 }
 
 std::optional<uint64_t> artworkFileSize(const std::string& path) {
@@ -292,7 +292,7 @@ void ArtworkFetcher::run() {
         }
         std::string bytes;
         const Outcome outcome =
-            loaded ? download(curl, url, m_stopping, m_cancelRunning, bytes) : Outcome::Failed;
+            loaded ? download(curl, url, m_stopping, m_cancelRunning, bytes) : Outcome::failed;
         if (m_stopping)
             return;
         m_completion(std::move(url), outcome, std::move(bytes));

@@ -20,11 +20,11 @@ constexpr uint64_t maximumArtworkBytes = uint64_t{8} * 1024 * 1024;
 constexpr size_t maximumDataUrlBytes = size_t{12} * 1024 * 1024;
 constexpr size_t maximumOtherUrlBytes = size_t{64} * 1024;
 
-enum class ArtworkScheme { None, File, Data, Http };
+enum class ArtworkScheme { none, file, data, http };
 
 struct ArtworkLocation {
-    ArtworkScheme scheme = ArtworkScheme::None;
-    std::string path; // decoded local path for File, unused otherwise
+    ArtworkScheme scheme = ArtworkScheme::none;
+    std::string path; // decoded local path for file, unused otherwise
 };
 
 ArtworkLocation locateArtwork(std::string_view url);
@@ -55,7 +55,7 @@ UrlFingerprint fingerprintOf(std::string_view url);
 // The completion handler runs on the fetch thread.
 class ArtworkFetcher final {
 public:
-    enum class Outcome { Fetched, Failed, TooLarge, Cancelled };
+    enum class Outcome { fetched, failed, tooLarge, cancelled };
     using Completion = std::function<void(std::string url, Outcome outcome, std::string bytes)>;
 
     explicit ArtworkFetcher(Completion completion);

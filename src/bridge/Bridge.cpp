@@ -129,7 +129,7 @@ bool Bridge::start() {
         sd_event_add_io(m_event, &m_inboxSource, m_inbox->fd(), EPOLLIN, &Bridge::onInbox, this) < 0)
         return false;
 
-    listPlayers(Listing::AtStart);
+    listPlayers(Listing::atStart);
 
     std::shared_ptr<Inbox> inbox = m_inbox;
     auto onPiece = [this, inbox](std::string piece) {
@@ -194,7 +194,7 @@ void Bridge::sendWithoutReply(const Player& player, const char* member,
 // Players
 
 void Bridge::listPlayers(Listing listing) {
-    if (listing == Listing::AfterRoomFreed) {
+    if (listing == Listing::afterRoomFreed) {
         // One listing at a time; room freed while it is on its way asks for one more.
         if (m_relisting) {
             m_relistAgain = true;
@@ -205,7 +205,7 @@ void Bridge::listPlayers(Listing listing) {
     }
     callAsync(
         busService, busService, "ListNames", loadTimeout, nullptr, [this, listing](sd_bus_message* reply) {
-            const bool atStart = listing == Listing::AtStart;
+            const bool atStart = listing == Listing::atStart;
             std::vector<std::string> names;
             if (!isError(reply) && sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") > 0) {
                 const char* name = nullptr;
@@ -225,14 +225,14 @@ void Bridge::listPlayers(Listing listing) {
             }
             m_relisting = false;
             if (std::exchange(m_relistAgain, false))
-                listPlayers(Listing::AfterRoomFreed);
+                listPlayers(Listing::afterRoomFreed);
         });
 }
 
 void Bridge::resolveOwner(const std::string& busName, Listing listing) {
     // A listed name is admitted only once its owner is known, so that the limit per connection
     // holds before it takes a place.
-    const bool atStart = listing == Listing::AtStart;
+    const bool atStart = listing == Listing::atStart;
     if (atStart)
         ++m_initialPending;
     callAsync(
@@ -243,7 +243,7 @@ void Bridge::resolveOwner(const std::string& busName, Listing listing) {
             // An error means the name went away before we asked. A name already followed came
             // through NameOwnerChanged meanwhile, which is newer than this answer.
             if (!isError(reply) && sd_bus_message_read(reply, "s", &owner) >= 0 && !playerByName(busName))
-                addPlayer(busName, owner, atStart ? Arrival::AtStart : Arrival::Later);
+                addPlayer(busName, owner, atStart ? Arrival::atStart : Arrival::later);
             if (!atStart)
                 return;
             --m_initialPending;
@@ -275,7 +275,7 @@ void Bridge::addPlayer(const std::string& busName, const std::string& owner, Arr
     player->id = m_nextPlayerId++;
     player->busName = busName;
     player->owner = owner;
-    player->initial = arrival == Arrival::AtStart;
+    player->initial = arrival == Arrival::atStart;
     if (player->initial)
         ++m_initialPending;
     Player& added = *player;
@@ -293,7 +293,7 @@ void Bridge::removePlayer(const std::string& busName) {
     finishInitial(**found);
     m_players.erase(found);
     if (m_turnedAway)
-        listPlayers(Listing::AfterRoomFreed);
+        listPlayers(Listing::afterRoomFreed);
     if (wasLoaded)
         refresh();
 }
@@ -389,7 +389,7 @@ int Bridge::onNameOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_e
     if (*oldOwner)
         bridge->removePlayer(busName);
     if (*newOwner)
-        bridge->addPlayer(busName, newOwner, Arrival::Later);
+        bridge->addPlayer(busName, newOwner, Arrival::later);
     return 0;
 }
 
@@ -570,15 +570,15 @@ std::shared_ptr<const std::string> Bridge::cachedArtwork(Player& player) {
     if (cache.source != source) {
         cache = ArtCache{};
         cache.source = source;
-        if (locateArtwork(url).scheme == ArtworkScheme::Data) {
+        if (locateArtwork(url).scheme == ArtworkScheme::data) {
             cache.bytes = std::make_shared<const std::string>(decodeDataUrl(url).value_or(std::string()));
-            cache.state = ArtState::Ready;
+            cache.state = ArtState::ready;
             return cache.bytes;
         }
     }
     const bool retryDue =
-        cache.state == ArtState::Failed && std::chrono::steady_clock::now() >= cache.retryAt;
-    if (cache.state == ArtState::Empty || retryDue)
+        cache.state == ArtState::failed && std::chrono::steady_clock::now() >= cache.retryAt;
+    if (cache.state == ArtState::empty || retryDue)
         download(player);
     return cache.bytes;
 }
@@ -593,7 +593,7 @@ void Bridge::download(Player& player) {
                 });
             });
     }
-    player.art.state = ArtState::Downloading;
+    player.art.state = ArtState::downloading;
     m_fetcher->fetch(player.metadata.artUrl);
 }
 
@@ -603,28 +603,28 @@ void Bridge::artworkFetched(const std::string& url, ArtworkFetcher::Outcome outc
     bool updated = false;
     for (const auto& player : m_players) {
         ArtCache& cache = player->art;
-        if (cache.state != ArtState::Downloading || cache.source != source)
+        if (cache.state != ArtState::downloading || cache.source != source)
             continue;
         switch (outcome) {
-        case ArtworkFetcher::Outcome::Fetched:
-        case ArtworkFetcher::Outcome::TooLarge:
-            cache.state = ArtState::Ready;
+        case ArtworkFetcher::Outcome::fetched:
+        case ArtworkFetcher::Outcome::tooLarge:
+            cache.state = ArtState::ready;
             cache.bytes = shared;
             cache.failures = 0;
             updated = true;
             break;
-        case ArtworkFetcher::Outcome::Failed: {
+        case ArtworkFetcher::Outcome::failed: {
             // Servers come back; a cover that failed once is asked for again, less often each time.
-            cache.state = ArtState::Failed;
+            cache.state = ArtState::failed;
             const auto delay = std::min<std::chrono::steady_clock::duration>(
                 m_artRetryDelay * (int64_t{1} << std::min(cache.failures, 16)), longestArtRetryDelay);
             cache.retryAt = std::chrono::steady_clock::now() + delay;
             ++cache.failures;
             break;
         }
-        case ArtworkFetcher::Outcome::Cancelled:
+        case ArtworkFetcher::Outcome::cancelled:
             // Given up for another player's cover; asked for again when this player's is needed.
-            cache.state = ArtState::Empty;
+            cache.state = ArtState::empty;
             break;
         }
     }
@@ -644,9 +644,9 @@ void Bridge::emitRecord(Player* player, double elapsedSeconds, double timestamp)
     std::shared_ptr<const std::string> cached;
     if (player) {
         location = locateArtwork(player->metadata.artUrl);
-        if (location.scheme == ArtworkScheme::File) {
+        if (location.scheme == ArtworkScheme::file) {
             artLength = artworkFileSize(location.path).value_or(0);
-        } else if (location.scheme == ArtworkScheme::Data || location.scheme == ArtworkScheme::Http) {
+        } else if (location.scheme == ArtworkScheme::data || location.scheme == ArtworkScheme::http) {
             cached = cachedArtwork(*player);
             artLength = cached ? cached->size() : 0;
         } else {
@@ -654,7 +654,7 @@ void Bridge::emitRecord(Player* player, double elapsedSeconds, double timestamp)
         }
     }
     // The fetcher works only for the cover shown now; anything else it does is wasted.
-    if (m_fetcher && location.scheme != ArtworkScheme::Http)
+    if (m_fetcher && location.scheme != ArtworkScheme::http)
         m_fetcher->cancel();
     const std::string& title = player ? player->metadata.title : std::string();
     const std::string& artist = player ? player->metadata.artist : std::string();
@@ -662,7 +662,7 @@ void Bridge::emitRecord(Player* player, double elapsedSeconds, double timestamp)
 
     std::optional<std::string> fileBytes;
     if (artLength > 0 && fields.artKey != m_lastArtKey) {
-        if (location.scheme == ArtworkScheme::File) {
+        if (location.scheme == ArtworkScheme::file) {
             fileBytes = readArtworkFile(location.path);
             // The file changed between the size check and the read: the bytes read decide the key.
             const uint64_t readLength = fileBytes ? fileBytes->size() : 0;
@@ -697,9 +697,9 @@ void Bridge::handlePiece(const std::string& piece) {
 }
 
 void Bridge::execute(const Command& command) {
-    if (command.kind == CommandKind::Ignored)
+    if (command.kind == CommandKind::ignored)
         return;
-    if (command.kind == CommandKind::Refresh) {
+    if (command.kind == CommandKind::refresh) {
         m_lastArtKey.reset();
         refresh();
         return;
@@ -708,17 +708,17 @@ void Bridge::execute(const Command& command) {
     if (!player)
         return;
     switch (command.kind) {
-    case CommandKind::Play:
+    case CommandKind::play:
         return sendWithoutReply(*player, "Play", nullptr);
-    case CommandKind::Pause:
+    case CommandKind::pause:
         return sendWithoutReply(*player, "Pause", nullptr);
-    case CommandKind::Toggle:
+    case CommandKind::toggle:
         return sendWithoutReply(*player, "PlayPause", nullptr);
-    case CommandKind::Next:
+    case CommandKind::next:
         return sendWithoutReply(*player, "Next", nullptr);
-    case CommandKind::Previous:
+    case CommandKind::previous:
         return sendWithoutReply(*player, "Previous", nullptr);
-    case CommandKind::Seek: {
+    case CommandKind::seek: {
         // SetPosition names the track it means; without a track id the player would refuse it.
         const std::string trackId = player->metadata.trackId;
         if (!sd_bus_object_path_is_valid(trackId.c_str()))
@@ -728,8 +728,8 @@ void Bridge::execute(const Command& command) {
             return sd_bus_message_append(call, "ox", trackId.c_str(), microseconds);
         });
     }
-    case CommandKind::Ignored:
-    case CommandKind::Refresh:
+    case CommandKind::ignored:
+    case CommandKind::refresh:
         return;
     }
 }

@@ -54,9 +54,9 @@ private:
     void sendWithoutReply(const Player& player, const char* member,
                           const std::function<int(sd_bus_message*)>& appendArguments);
 
-    enum class Listing { AtStart, AfterRoomFreed };
+    enum class Listing { atStart, afterRoomFreed };
     // Players found at start hold up the first record (within a bound); later ones do not.
-    enum class Arrival { AtStart, Later };
+    enum class Arrival { atStart, later };
     void listPlayers(Listing listing);
     void resolveOwner(const std::string& busName, Listing listing);
     bool hasRoomFor(const std::string& owner) const;

@@ -14,12 +14,12 @@ Command parseCommand(std::string_view piece) {
         return {};
     const std::string_view text = trimWhitespace(piece);
     static constexpr std::array<std::pair<std::string_view, CommandKind>, 6> words{{
-        {"toggle", CommandKind::Toggle},
-        {"play", CommandKind::Play},
-        {"pause", CommandKind::Pause},
-        {"next", CommandKind::Next},
-        {"prev", CommandKind::Previous},
-        {"refresh", CommandKind::Refresh},
+        {"toggle", CommandKind::toggle},
+        {"play", CommandKind::play},
+        {"pause", CommandKind::pause},
+        {"next", CommandKind::next},
+        {"prev", CommandKind::previous},
+        {"refresh", CommandKind::refresh},
     }};
     for (const auto& [word, kind] : words) {
         if (text == word)
@@ -27,7 +27,7 @@ Command parseCommand(std::string_view piece) {
     }
     constexpr std::string_view seekPrefix = "seek ";
     if (text.starts_with(seekPrefix))
-        return {CommandKind::Seek, parseLenientNumber(text.substr(seekPrefix.size()))};
+        return {CommandKind::seek, parseLenientNumber(text.substr(seekPrefix.size()))};
     return {};
 }
 

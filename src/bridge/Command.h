@@ -8,11 +8,11 @@
 
 namespace tobrin::bridge {
 
-enum class CommandKind { Ignored, Play, Pause, Toggle, Next, Previous, Seek, Refresh };
+enum class CommandKind { ignored, play, pause, toggle, next, previous, seek, refresh };
 
 struct Command {
-    CommandKind kind = CommandKind::Ignored;
-    double seconds = 0; // only for Seek
+    CommandKind kind = CommandKind::ignored;
+    double seconds = 0; // only for seek
 };
 
 // One piece of standard input as the reader hands it over, line feed included when it had one.

@@ -33,15 +33,15 @@ struct Metadata {
 };
 
 enum class ArtState {
-    Empty,       // nothing asked for yet, or a download given up for another one
-    Ready,       // bytes hold the picture, or nothing when there is none to have
-    Downloading, // the fetcher works on this URL
-    Failed,      // the download failed; asked again at retryAt
+    empty,       // nothing asked for yet, or a download given up for another one
+    ready,       // bytes hold the picture, or nothing when there is none to have
+    downloading, // the fetcher works on this URL
+    failed,      // the download failed; asked again at retryAt
 };
 
 struct ArtCache {
     UrlFingerprint source;
-    ArtState state = ArtState::Empty;
+    ArtState state = ArtState::empty;
     std::shared_ptr<const std::string> bytes;
     int failures = 0;
     std::chrono::steady_clock::time_point retryAt{};

@@ -1,32 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Models.h"
 
-#include "platform/null/NullCamera.h"
-#include "platform/null/NullMonitors.h"
-
-struct NullMonitorServices {
-    NullPowerSource power;
-    NullSystemCounters counters;
-    NullDownloadFolder downloads;
-    NullCamera camera;
-};
-
-Models::Models(const ModelServices& services)
-    : m_nulls(std::make_unique<NullMonitorServices>()), state(services.settings, services.scheduler),
-      music(services.clock, services.scheduler,
-            BridgeServices{.processes = services.processes,
-                           .commandLine = services.bridge,
-                           .players = services.players}),
-      battery(services.power ? *services.power : m_nulls->power),
-      calendar(services.calendar ? *services.calendar : m_noCalendar, state, services.clock,
-               services.scheduler),
+Models::Models(const Services& services)
+    : state(services.settings, services.scheduler), music(services.clock, services.scheduler,
+                                                          BridgeServices{.processes = services.processes,
+                                                                         .commandLine = services.bridge,
+                                                                         .players = services.players}),
+      battery(services.power), calendar(services.calendar, state, services.clock, services.scheduler),
       lyrics(services.clock, services.scheduler,
              LyricsConfig::standard(services.version, services.lyricsAddress)),
-      timer(services.clock, services.scheduler),
-      stats(services.counters ? *services.counters : m_nulls->counters, services.clock, services.scheduler),
-      mirror(services.camera ? *services.camera : m_nulls->camera),
-      keys(services.clock, services.scheduler, services.keyLock),
-      downloads(services.downloads ? *services.downloads : m_nulls->downloads, services.scheduler) {}
+      timer(services.clock, services.scheduler), stats(services.counters, services.clock, services.scheduler),
+      mirror(services.camera), keys(services.clock, services.scheduler, services.keyboardLock),
+      downloads(services.downloads, services.scheduler) {}
 
 Models::~Models() = default;
 

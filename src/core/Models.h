@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/calendar/CalendarModel.h"
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/lyrics/Lyrics.h"
 #include "core/mirror/MirrorModel.h"
 #include "core/monitors/BatteryMonitor.h"
@@ -11,7 +11,6 @@
 #include "core/nowplaying/NowPlaying.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"
-#include "platform/null/NullCalendarSource.h"
 
 #include <memory>
 
@@ -28,17 +27,23 @@ class ProcessStarter;
 class Scheduler;
 class SettingsStore;
 class SystemCounters;
-struct NullMonitorServices;
 
 // What the models need from the outside world. The application fills it from
-// its platform loader, tests with fakes. Every optional member has an
-// initialiser, so a test may name only the services it needs.
-struct ModelServices {
+// its platform loader, which picks a null service where the platform lacks
+// one; tests name theirs and take the null ones from a helper.
+struct Services {
     Clock& clock;
     Scheduler& scheduler;
     SettingsStore& settings;
+    // The battery, the machine's counters, the download folder, the user's
+    // calendars and the camera the mirror shows.
+    PowerSource& power;
+    SystemCounters& counters;
+    DownloadFolder& downloads;
+    CalendarSource& calendar;
+    Camera& camera;
     // Absent in tests that do not lock the keyboard; every lock is then refused.
-    const KeyLockServices* keyLock = nullptr;
+    const KeyboardLockServices* keyboardLock = nullptr;
     // Starts the now-playing bridge; absent, there is no bridge.
     ProcessStarter* processes = nullptr;
     // Raises a player's window; absent, opening the player does nothing.
@@ -49,25 +54,13 @@ struct ModelServices {
     QString version = {};
     // The lyrics service; empty means the public one.
     QUrl lyricsAddress = {};
-    // The battery, the machine's counters and the download folder; absent,
-    // there is no battery, no figure and no folder.
-    PowerSource* power = nullptr;
-    SystemCounters* counters = nullptr;
-    DownloadFolder* downloads = nullptr;
-    // The user's calendars; absent, the calendar stays empty.
-    CalendarSource* calendar = nullptr;
-    // The camera the mirror shows; absent, there is no camera.
-    Camera* camera = nullptr;
 };
 
 // Owns one instance of each model for the life of the process, created in
 // declaration order.
 class Models final {
-    // Stands in for the calendars when the services have none; made before the models.
-    NullCalendarSource m_noCalendar;
-
 public:
-    explicit Models(const ModelServices& services);
+    explicit Models(const Services& services);
     ~Models();
     Models(const Models&) = delete;
     Models& operator=(const Models&) = delete;
@@ -81,11 +74,6 @@ public:
                        const KeyboardLock& keys, const Lyrics& lyrics);
     static QColor tintOf(const NotchState& state, const NowPlaying& music);
 
-private:
-    // Stand-ins for the services a test leaves out; made before the models that use them.
-    std::unique_ptr<NullMonitorServices> m_nulls;
-
-public:
     NotchState state;
     NowPlaying music;
     BatteryMonitor battery;

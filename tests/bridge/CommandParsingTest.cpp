@@ -22,27 +22,27 @@ struct CommandCase {
 
 TEST(CommandParsing, TrimsAndMatchesExactly) {
     const CommandCase cases[] = {
-        {"plain", "toggle\n", CommandKind::Toggle},
-        {"blanks around", "  \ttoggle \r\n", CommandKind::Toggle},
-        {"unicode blanks around", "\u00a0\u3000pause\u2028\n", CommandKind::Pause},
-        {"capital letter", "Toggle\n", CommandKind::Ignored},
-        {"inner blank", "to ggle\n", CommandKind::Ignored},
-        {"play", "play", CommandKind::Play},
-        {"next", "next\n", CommandKind::Next},
-        {"prev", "prev\n", CommandKind::Previous},
-        {"refresh", "refresh\n", CommandKind::Refresh},
-        {"stop is never a command", "stop\n", CommandKind::Ignored},
-        {"invalid utf-8", "play\xff\n", CommandKind::Ignored},
-        {"cut inside a character", "pause\xc3", CommandKind::Ignored},
-        {"empty", "\n", CommandKind::Ignored},
-        {"seek", "seek 12.5\n", CommandKind::Seek, 12.5},
-        {"seek alone", "seek\n", CommandKind::Ignored},
-        {"seek with trailing blank only", "seek \n", CommandKind::Ignored},
-        {"seek without a number", "seek x\n", CommandKind::Seek, 0},
-        {"seek with extra blanks", "seek    7\n", CommandKind::Seek, 7},
-        {"seek with a suffix", "seek 61.24s\n", CommandKind::Seek, 61.24},
-        {"seek with a comma", "seek 12,5\n", CommandKind::Seek, 12},
-        {"seek needs the blank", "seek12\n", CommandKind::Ignored},
+        {"plain", "toggle\n", CommandKind::toggle},
+        {"blanks around", "  \ttoggle \r\n", CommandKind::toggle},
+        {"unicode blanks around", "\u00a0\u3000pause\u2028\n", CommandKind::pause},
+        {"capital letter", "Toggle\n", CommandKind::ignored},
+        {"inner blank", "to ggle\n", CommandKind::ignored},
+        {"play", "play", CommandKind::play},
+        {"next", "next\n", CommandKind::next},
+        {"prev", "prev\n", CommandKind::previous},
+        {"refresh", "refresh\n", CommandKind::refresh},
+        {"stop is never a command", "stop\n", CommandKind::ignored},
+        {"invalid utf-8", "play\xff\n", CommandKind::ignored},
+        {"cut inside a character", "pause\xc3", CommandKind::ignored},
+        {"empty", "\n", CommandKind::ignored},
+        {"seek", "seek 12.5\n", CommandKind::seek, 12.5},
+        {"seek alone", "seek\n", CommandKind::ignored},
+        {"seek with trailing blank only", "seek \n", CommandKind::ignored},
+        {"seek without a number", "seek x\n", CommandKind::seek, 0},
+        {"seek with extra blanks", "seek    7\n", CommandKind::seek, 7},
+        {"seek with a suffix", "seek 61.24s\n", CommandKind::seek, 61.24},
+        {"seek with a comma", "seek 12,5\n", CommandKind::seek, 12},
+        {"seek needs the blank", "seek12\n", CommandKind::ignored},
     };
     for (const auto& c : cases) {
         const Command command = parseCommand(c.piece);
@@ -75,7 +75,7 @@ TEST(CommandParsing, LongLinesArriveInPiecesOf255Bytes) {
     EXPECT_EQ(pieces[0], std::string(255, 'x'));
     EXPECT_EQ(pieces[1], "next\n");
     EXPECT_EQ(pieces[2], "play\n");
-    EXPECT_EQ(parseCommand(pieces[1]).kind, CommandKind::Next);
+    EXPECT_EQ(parseCommand(pieces[1]).kind, CommandKind::next);
     // A line of exactly 255 bytes leaves its line feed as an empty piece of its own.
     pieces = splitter.feed("se\n" + std::string(255, 'y') + "\n");
     ASSERT_EQ(pieces.size(), 3u);
@@ -108,17 +108,17 @@ TEST(Artwork, UrlsNameWhatTheBridgeMayRead) {
         ArtworkScheme scheme;
         const char* path;
     } cases[] = {
-        {"file:///tmp/cover%20art.png", ArtworkScheme::File, "/tmp/cover art.png"},
-        {"file://localhost/tmp/a.png", ArtworkScheme::File, "/tmp/a.png"},
-        {"FILE:///tmp/a.png?size=3", ArtworkScheme::File, "/tmp/a.png"},
-        {"file://otherhost/tmp/a.png", ArtworkScheme::None, ""},
-        {"file:///tmp/%00.png", ArtworkScheme::None, ""},
-        {"file:///tmp/%zz.png", ArtworkScheme::None, ""},
-        {"https://example.org/a.jpg", ArtworkScheme::Http, ""},
-        {"HTTP://example.org/a.jpg", ArtworkScheme::Http, ""},
-        {"data:image/png;base64,AAAA", ArtworkScheme::Data, ""},
-        {"ftp://example.org/a.jpg", ArtworkScheme::None, ""},
-        {"/tmp/a.png", ArtworkScheme::None, ""},
+        {"file:///tmp/cover%20art.png", ArtworkScheme::file, "/tmp/cover art.png"},
+        {"file://localhost/tmp/a.png", ArtworkScheme::file, "/tmp/a.png"},
+        {"FILE:///tmp/a.png?size=3", ArtworkScheme::file, "/tmp/a.png"},
+        {"file://otherhost/tmp/a.png", ArtworkScheme::none, ""},
+        {"file:///tmp/%00.png", ArtworkScheme::none, ""},
+        {"file:///tmp/%zz.png", ArtworkScheme::none, ""},
+        {"https://example.org/a.jpg", ArtworkScheme::http, ""},
+        {"HTTP://example.org/a.jpg", ArtworkScheme::http, ""},
+        {"data:image/png;base64,AAAA", ArtworkScheme::data, ""},
+        {"ftp://example.org/a.jpg", ArtworkScheme::none, ""},
+        {"/tmp/a.png", ArtworkScheme::none, ""},
     };
     for (const auto& c : cases) {
         const ArtworkLocation location = locateArtwork(c.url);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/control/NotchControl.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-class NotchControlTest : public ::testing::Test, public FakeKeyLockPlatform {
+class NotchControlTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 protected:
     // Everything a refused request must leave as it was.
     struct Snapshot {
@@ -35,8 +36,9 @@ protected:
 
     ManualScheduler time;
     MemorySettingsStore settings;
+    NullServices nulls;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &services}};
+        nulls.with({.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services})};
     NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
 };
 
@@ -264,7 +266,8 @@ TEST_F(NotchControlTest, OnlyRealChangesAreAnnounced) {
 struct Immediate {
     ManualScheduler time;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = time, .scheduler = time, .settings = settings})};
     NotchControl control{{models.state, models.music, models.timer, models.keys}, time};
 };
 
@@ -319,7 +322,8 @@ TEST_F(NotchControlTest, CoalescedRequestsAddUpToWhatTheyDoOneByOne) {
             reference.models.state.setRememberTab(rememberTab);
             ManualScheduler time;
             MemorySettingsStore settings;
-            Models coalescedModels{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+            NullServices nulls;
+            Models coalescedModels{nulls.with({.clock = time, .scheduler = time, .settings = settings})};
             NotchControl coalesced{
                 {coalescedModels.state, coalescedModels.music, coalescedModels.timer, coalescedModels.keys},
                 time};

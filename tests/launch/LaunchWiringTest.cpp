@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/launch/LaunchWiring.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/monitors/VolumeMonitor.h"
 #include "core/update/Updater.h"
 #include "nowplaying/Helpers.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/fake/MonitorFakes.h"
@@ -21,11 +22,11 @@ struct LaunchWiringTest : ::testing::Test {
     ManualScheduler scheduler;
     MemorySettingsStore settings;
     RecordingSoundPlayer sounds;
+    NullServices nulls;
     std::unique_ptr<Models> models;
 
     void SetUp() override {
-        ModelServices services{scheduler, scheduler, settings};
-        models = std::make_unique<Models>(services);
+        models = std::make_unique<Models>(nulls.with({scheduler, scheduler, settings}));
         LaunchWiring::wireTimer(models->timer, models->state, sounds);
     }
 };
@@ -148,7 +149,8 @@ TEST(PointerHintWiring, ShowsOnceOnTheVeryFirstStart) {
         if (c.ranBefore)
             settings.setValue(QStringLiteral("lastRunVersion"), QStringLiteral("1.3"));
         const auto launch = [&](bool quiet, bool open) {
-            Models models(ModelServices{scheduler, scheduler, settings});
+            NullServices nulls;
+            Models models(nulls.with({scheduler, scheduler, settings}));
             models.state.setQuiet(quiet);
             if (open)
                 models.state.open(Tab::home);
@@ -188,13 +190,14 @@ TEST(AboutVersionTest, FallsBackToOne) {
     EXPECT_EQ(LaunchWiring::aboutVersion(bundle), "2.4");
 }
 
-TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
+TEST(KeyboardLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform platform;
-    Models models(
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
-    LaunchWiring::wireKeyLock(models.keys, models.state);
+    FakeKeyboardLockPlatform platform;
+    NullServices nulls;
+    Models models(nulls.with(
+        {.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services}));
+    LaunchWiring::wireKeyboardLock(models.keys, models.state);
 
     models.state.setPinned(true);
     models.state.open(Tab::clean);
@@ -214,12 +217,13 @@ TEST(KeyLockWiring, LockClosesAndUnpinsTheNotchAndUnlockShowsKeysBack) {
     EXPECT_FALSE(models.state.peek());
 }
 
-TEST(KeyLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
+TEST(KeyboardLockWiring, TheVolumeIsSavedAtTheLockAndPutBackAtTheUnlock) {
     ManualScheduler time;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform platform;
-    Models models(
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &platform.services});
+    FakeKeyboardLockPlatform platform;
+    NullServices nulls;
+    Models models(nulls.with(
+        {.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &platform.services}));
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -247,7 +251,8 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
     MemorySettingsStore settings;
     FakePowerSource power;
     power.reading = BatteryReading{50, 100, false, false};
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings, .power = &power}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = time, .scheduler = time, .settings = settings, .power = &power})};
     FakeAudioOutput output;
     output.devices[QStringLiteral("speakers")] = {{0.4f, false}, QStringLiteral("Speakers")};
     VolumeMonitor volume(output);
@@ -270,7 +275,8 @@ TEST(MonitorWiring, TheLaunchWiresTheVolumeAndTheBattery) {
 struct MusicFixture {
     ManualScheduler time;
     MemorySettingsStore settings;
-    Models models{ModelServices{.clock = time, .scheduler = time, .settings = settings}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = time, .scheduler = time, .settings = settings})};
     int lyricsLoads = 0;
 
     MusicFixture() {

@@ -3,7 +3,7 @@
 #include "core/lockscreen/LockScreenPill.h"
 
 #include "core/state/NotchState.h"
-#include "platform/fake/KeyLockFakes.h"
+#include "platform/fake/KeyboardLockFakes.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 

@@ -53,7 +53,7 @@ TEST(LyricsEndToEnd, CurrentLineFollowsAPlayingSong) {
         << "title " << models.music.title().toStdString() << ", status " << int(models.lyrics.status());
     EXPECT_EQ(server.requests.size(), 1);
 
-    CurrentLyric line(models.music, models.lyrics, 12.5, Qt::white);
+    CurrentLyric line(models.music, models.lyrics, bridge.clock, 12.5, Qt::white);
     line.resize(344, 28);
     line.show();
     const int first = lineNumber(line.text());

@@ -2,6 +2,7 @@
 // Lyrics inside the application: the launch wiring, the live record and the
 // current line that follows the song, against a loopback LRCLIB.
 #include "FakeLrclib.h"
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/launch/LaunchWiring.h"
 #include "core/update/MakerSite.h"
@@ -40,11 +41,11 @@ protected:
 
     void makeModels() {
         models.reset();
-        models = std::make_unique<Models>(ModelServices{.clock = scheduler,
-                                                        .scheduler = scheduler,
-                                                        .settings = settings,
-                                                        .version = u"2.3"_s,
-                                                        .lyricsAddress = server.address()});
+        models = std::make_unique<Models>(nulls.with({.clock = scheduler,
+                                                      .scheduler = scheduler,
+                                                      .settings = settings,
+                                                      .version = u"2.3"_s,
+                                                      .lyricsAddress = server.address()}));
     }
 
     void wire() {
@@ -75,6 +76,7 @@ protected:
     FakeLrclib server;
     ManualScheduler scheduler;
     MemorySettingsStore settings;
+    NullServices nulls;
     std::unique_ptr<Models> models;
     QObject context;
 };
@@ -138,9 +140,8 @@ TEST_F(LyricsInApp, CurrentLineFollowsTheSong) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return models->lyrics.hasSynced(); }, 5000));
     play(u"Song"_s, 0); // the song starts over, now that its words are known
 
-    LyricRow row(models->music, models->lyrics);
+    LyricRow row(models->music, models->lyrics, scheduler);
     CurrentLyric& line = row.line();
-    line.setClock(&scheduler);
     row.resize(380, 28);
     row.show();
     EXPECT_EQ(line.text(), u"♪"_s); // before the first line
@@ -179,7 +180,7 @@ TEST(CurrentLyricText, NoteForMissingOrEmptyLines) {
 }
 
 TEST_F(LyricsInApp, RowPadsTheLineUnderTheNotch) {
-    LyricRow row(models->music, models->lyrics);
+    LyricRow row(models->music, models->lyrics, scheduler);
     row.resize(380, 40);
     row.show();
     EXPECT_EQ(row.height(), 28);

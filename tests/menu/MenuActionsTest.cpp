@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/menu/MenuActions.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -13,7 +14,7 @@ namespace {
 
 using Action = StatusMenuItem::Action;
 
-class MenuActionsTest : public ::testing::Test, public FakeKeyLockPlatform {
+class MenuActionsTest : public ::testing::Test, public FakeKeyboardLockPlatform {
 protected:
     MenuActionsTest() {
         menu.quit = [this] { ++quits; };
@@ -36,8 +37,9 @@ protected:
 
     ManualScheduler time;
     MemorySettingsStore settings;
+    NullServices nulls;
     Models models{
-        ModelServices{.clock = time, .scheduler = time, .settings = settings, .keyLock = &services}};
+        nulls.with({.clock = time, .scheduler = time, .settings = settings, .keyboardLock = &services})};
     FakeStartAtLogin startAtLogin;
     MenuActions menu{{models.state, models.timer, models.keys}, time, startAtLogin};
     int quits = 0;

@@ -5,6 +5,7 @@
 #include "ui/mirror/MirrorTab.h"
 
 #include "CardForTests.h"
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -44,7 +45,8 @@ struct MirrorInCard : testing::Test {
     ManualScheduler clock;
     MemorySettingsStore settings;
     GeneratedCamera camera{{halves({64, 36})}};
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera})};
     CardExtras extras{settings, clock};
     std::unique_ptr<OpenView> card{makeOpenCard(extras.parts(models, clock))};
     MirrorTab* tab = qobject_cast<MirrorTab*>(card->tabContent(Tab::mirror));
@@ -121,7 +123,8 @@ TEST(QtCameraTest, WithoutACameraTheTabSaysSo) {
     ManualScheduler clock;
     MemorySettingsStore settings;
     QtCamera camera;
-    Models models{ModelServices{.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera}};
+    NullServices nulls;
+    Models models{nulls.with({.clock = clock, .scheduler = clock, .settings = settings, .camera = &camera})};
     MirrorTab tab(models.mirror, models.state);
     tab.resize(600, 170);
     tab.show();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/panel/NotchPlacement.h"
 #include "platform/fake/ManualScheduler.h"
@@ -13,13 +14,14 @@
 struct NotchFixture {
     ManualScheduler scheduler;
     MemorySettingsStore settings;
+    NullServices nulls;
     std::unique_ptr<Models> models;
     std::unique_ptr<NotchPlacement> placement;
 
     static inline const ScreenInfo laptop{QRectF(0, 0, 1512, 982), QRectF(0, 0, 1512, 982)};
 
     NotchFixture() {
-        models = std::make_unique<Models>(ModelServices{scheduler, scheduler, settings});
+        models = std::make_unique<Models>(nulls.with({scheduler, scheduler, settings}));
         placement = std::make_unique<NotchPlacement>(models->state, [this] { return models->live(); });
     }
     void placeOnLaptop() { placement->place({laptop}, 0); }

@@ -6,6 +6,7 @@
 // the models reading it through the bridge, on real time. Header-only, so the
 // support library itself stays free of Qt.
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "platform/linux/QProcessStarter.h"
@@ -54,20 +55,21 @@ struct BridgeModels {
     explicit BridgeModels(const QVariantMap& stored = {}, const QUrl& lyricsAddress = {},
                           const QString& version = QStringLiteral("1"))
         : settings(storeWith(stored)),
-          models(ModelServices{.clock = clock,
-                               .scheduler = scheduler,
-                               .settings = settings,
-                               .processes = &processes,
-                               .bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"),
-                                                              QStringLiteral(TOBRIN_BRIDGE_DIR)),
-                               .version = version,
-                               .lyricsAddress = lyricsAddress}) {}
+          models(nulls.with({.clock = clock,
+                             .scheduler = scheduler,
+                             .settings = settings,
+                             .processes = &processes,
+                             .bridge = NowPlaying::bridgeIn(QStringLiteral("/usr/bin/perl"),
+                                                            QStringLiteral(TOBRIN_BRIDGE_DIR)),
+                             .version = version,
+                             .lyricsAddress = lyricsAddress})) {}
     ~BridgeModels() { models.music.stopBridge(); }
 
     SystemClock clock;
     QtScheduler scheduler;
     MemorySettingsStore settings;
     QProcessStarter processes;
+    NullServices nulls;
     Models models;
 
 private:

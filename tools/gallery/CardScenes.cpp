@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CardScenes.h"
 
+#include "NullServices.h"
 #include "core/Models.h"
 #include "core/launch/MonitorWiring.h"
 #include "core/update/Updater.h"
 #include "platform/fake/FakeCamera.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/FakeStartAtLogin.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
@@ -76,12 +77,12 @@ Updater::Config sampleUpdates(const FakeSignatureCheck& signatures) {
 
 struct Lab {
     explicit Lab(const QUrl& lyricsAddress)
-        : models(ModelServices{.clock = clock,
-                               .scheduler = clock,
-                               .settings = settings,
-                               .keyLock = &keyLock.services,
-                               .lyricsAddress = lyricsAddress,
-                               .camera = &camera}),
+        : models(nulls.with({.clock = clock,
+                             .scheduler = clock,
+                             .settings = settings,
+                             .keyboardLock = &keyboardLock.services,
+                             .lyricsAddress = lyricsAddress,
+                             .camera = &camera})),
           updater(sampleUpdates(signatures), Updater::Services{network, signatures, updateFiles, tasks},
                   settings, clock) {
         network.replies.insert(sampleFeed,
@@ -92,8 +93,9 @@ struct Lab {
 
     ManualScheduler clock;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform keyLock;
+    FakeKeyboardLockPlatform keyboardLock;
     FakeCamera camera;
+    NullServices nulls;
     Models models;
     FakeStartAtLogin login;
     TableHttpGetter network;
@@ -337,9 +339,9 @@ QImage render(const Scene& scene, const QUrl& lyricsAddress) {
         scene.setUp(lab, *card);
         return renderLockPill(lab);
     }
-    NotchRootView root(NotchModels{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
-                                   lab.models.keys});
-    root.setClock(&lab.clock);
+    NotchRootView root(NotchSources{lab.models.state, lab.models.music, lab.models.lyrics, lab.models.timer,
+                                    lab.models.keys},
+                       lab.clock);
     auto* card = makeOpenCard(lab.cardParts());
     root.setOpenView(card);
     root.show();

@@ -6,10 +6,11 @@
 // a running desktop. Runs on the offscreen platform unless told otherwise.
 
 #include "CardScenes.h"
-#include "KeyLockScenes.h"
+#include "KeyboardLockScenes.h"
+#include "NullServices.h"
 #include "StatsScenes.h"
 #include "core/Models.h"
-#include "platform/fake/FakeKeyLockPlatform.h"
+#include "platform/fake/FakeKeyboardLockPlatform.h"
 #include "platform/fake/ManualScheduler.h"
 #include "platform/fake/MemorySettingsStore.h"
 #include "ui/notch/NotchInputs.h"
@@ -327,14 +328,15 @@ void paintBackdrop(QPainter& painter, const QRectF& area) {
 QImage render(const Scene& scene, const QUrl& lyricsAddress) {
     ManualScheduler clock;
     MemorySettingsStore settings;
-    FakeKeyLockPlatform keyLock;
-    Models models(ModelServices{.clock = clock,
-                                .scheduler = clock,
-                                .settings = settings,
-                                .keyLock = &keyLock.services,
-                                .lyricsAddress = lyricsAddress});
-    NotchRootView root(NotchModels{models.state, models.music, models.lyrics, models.timer, models.keys});
-    root.setClock(&clock);
+    FakeKeyboardLockPlatform keyboardLock;
+    NullServices nulls;
+    Models models(nulls.with({.clock = clock,
+                              .scheduler = clock,
+                              .settings = settings,
+                              .keyboardLock = &keyboardLock.services,
+                              .lyricsAddress = lyricsAddress}));
+    NotchRootView root(NotchSources{models.state, models.music, models.lyrics, models.timer, models.keys},
+                       clock);
     // Shown on the offscreen screen, so that views which look things up as
     // they appear (the lyric line) do so.
     root.show();
@@ -399,10 +401,10 @@ int main(int argc, char** argv) {
     if (cardScenes < 0)
         return 1;
     written += cardScenes;
-    const int keyLockScenes = writeKeyLockScenes(out, wanted);
-    if (keyLockScenes < 0)
+    const int keyboardLockScenes = writeKeyboardLockScenes(out, wanted);
+    if (keyboardLockScenes < 0)
         return 1;
-    written += keyLockScenes;
+    written += keyboardLockScenes;
     const int statsScenes = writeStatsScenes(out, wanted);
     if (statsScenes < 0)
         return 1;

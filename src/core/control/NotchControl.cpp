@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NotchControl.h"
 
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "core/state/NotchState.h"
 #include "core/timer/TimerModel.h"

@@ -22,7 +22,7 @@ void wireAll(Models& models, VolumeMonitor& volume, MonitorWiring::SavedVolume& 
     MonitorWiring::wireBattery(models.state, models.battery);
     wireTimer(models.timer, models.state, sounds);
     CalendarWiring::wireMeetingPeeks(models.calendar, models.state);
-    wireKeyLock(models.keys, models.state, &savedVolume);
+    wireKeyboardLock(models.keys, models.state, &savedVolume);
     wireMirror(models.state, models.mirror, context);
     subscribeLyrics(models.state, context, reloadLyrics);
 }
@@ -85,7 +85,7 @@ void wireResume(SessionEvents& session, TimerModel& timer) {
     session.onResume = [&timer] { timer.recheck(); };
 }
 
-void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume) {
+void wireKeyboardLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume) {
     keys.onLock = [&state, savedVolume] {
         state.setPinned(false);
         state.close();

@@ -48,7 +48,8 @@ void wireResume(SessionEvents& session, TimerModel& timer);
 
 // A keyboard lock closes the notch and saves the volume; its end puts the
 // volume back and brings the keysBack peek.
-void wireKeyLock(KeyboardLock& keys, NotchState& state, MonitorWiring::SavedVolume* savedVolume = nullptr);
+void wireKeyboardLock(KeyboardLock& keys, NotchState& state,
+                      MonitorWiring::SavedVolume* savedVolume = nullptr);
 
 // Closing the notch turns the mirror's camera off.
 void wireMirror(NotchState& state, MirrorModel& mirror, QObject* context);

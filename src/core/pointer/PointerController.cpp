@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PointerController.h"
 
-#include "core/keylock/KeyboardLock.h"
+#include "core/keyboardlock/KeyboardLock.h"
 #include "core/nowplaying/NowPlaying.h"
 #include "core/panel/NotchPlacement.h"
 #include "core/state/NotchState.h"

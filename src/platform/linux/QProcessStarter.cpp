@@ -16,7 +16,7 @@ namespace {
 
 // What dropping the handle does to a child that still runs.
 enum class OnRelease {
-    // Let it end on its own (the key-lock helper exits once it reads "done"
+    // Let it end on its own (the keyboard-lock helper exits once it reads "done"
     // or its input closes) and reap it then: deleting a running QProcess
     // would kill it.
     letItEnd,

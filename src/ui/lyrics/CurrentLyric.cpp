@@ -5,7 +5,6 @@
 #include "core/nowplaying/NowPlaying.h"
 #include "ui/widgets/Fonts.h"
 
-#include <QDateTime>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -21,10 +20,10 @@ QEasingCurve easeOut() {
 
 } // namespace
 
-CurrentLyric::CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, double size, QColor color,
-                           QWidget* parent)
-    : QWidget(parent), m_music(music), m_lyrics(lyrics), m_font(Fonts::ui(size, QFont::Medium)),
-      m_color(color) {
+CurrentLyric::CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, const Clock& clock, double size,
+                           QColor color, QWidget* parent)
+    : QWidget(parent), m_music(music), m_lyrics(lyrics), m_clock(clock),
+      m_font(Fonts::ui(size, QFont::Medium)), m_color(color) {
     m_tick.setInterval(int(tickInterval * 1000));
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &CurrentLyric::tick);
@@ -65,8 +64,7 @@ void CurrentLyric::setColor(const QColor& color) {
 }
 
 std::optional<int> CurrentLyric::lookUp() const {
-    const Instant now = m_clock ? m_clock->now() : QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    return m_lyrics.index(m_music.elapsed(now));
+    return m_lyrics.index(m_music.elapsed(m_clock.now()));
 }
 
 void CurrentLyric::tick() {

@@ -28,7 +28,7 @@ public:
     // How far a line travels as it comes in from below or leaves upwards.
     static constexpr double transitionRise = 5;
 
-    CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, double size, QColor color,
+    CurrentLyric(const NowPlaying& music, const Lyrics& lyrics, const Clock& clock, double size, QColor color,
                  QWidget* parent = nullptr);
 
     // The words of the line at this index; "♪" for no line, an index outside
@@ -37,8 +37,6 @@ public:
 
     std::optional<int> index() const { return m_index; }
     QString text() const;
-    // The clock the position is read at; the system clock when none is set.
-    void setClock(const Clock* clock) { m_clock = clock; }
     void setAlignment(Qt::Alignment alignment);
     // The music card follows the album colour as it changes.
     void setColor(const QColor& color);
@@ -59,10 +57,10 @@ private:
 
     const NowPlaying& m_music;
     const Lyrics& m_lyrics;
+    const Clock& m_clock;
     QFont m_font;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignCenter;
-    const Clock* m_clock = nullptr;
     std::optional<int> m_index;
     std::optional<QString> m_leaving; // the line on its way out while a change animates
     QTimer m_tick;

@@ -5,8 +5,8 @@
 
 #include <QHBoxLayout>
 
-LyricRow::LyricRow(const NowPlaying& music, const Lyrics& lyrics, QWidget* parent)
-    : QWidget(parent), m_line(new CurrentLyric(music, lyrics, fontSize, Qt::white, this)) {
+LyricRow::LyricRow(const NowPlaying& music, const Lyrics& lyrics, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_line(new CurrentLyric(music, lyrics, clock, fontSize, Qt::white, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(int(sidePadding), 0, int(sidePadding), 0);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CurrentLyric;
+class Clock;
 class Lyrics;
 class NowPlaying;
 
@@ -17,7 +18,7 @@ public:
     static constexpr double sidePadding = 18;
     static constexpr double fontSize = 12.5;
 
-    LyricRow(const NowPlaying& music, const Lyrics& lyrics, QWidget* parent = nullptr);
+    LyricRow(const NowPlaying& music, const Lyrics& lyrics, const Clock& clock, QWidget* parent = nullptr);
 
     CurrentLyric& line() const { return *m_line; }
 

@@ -40,15 +40,14 @@ MusicCard::MusicCard(NowPlaying& music, Lyrics& lyrics, NotchState& state, const
       m_art(new ArtView(coverSize, coverRadius, m_cover)), m_shadow(new QGraphicsDropShadowEffect(this)),
       m_title(new ElidedLabel(Fonts::ui(15, QFont::DemiBold), Qt::white)),
       m_subtitle(new ElidedLabel(Fonts::ui(12), Theme::dim())),
-      m_lyric(new CurrentLyric(music, lyrics, 12, Theme::amber())), m_progress(new ProgressRow(music, clock)),
-      m_controls(new MediaControls(music, {15, 22, 22})) {
+      m_lyric(new CurrentLyric(music, lyrics, clock, 12, Theme::amber())),
+      m_progress(new ProgressRow(music, clock)), m_controls(new MediaControls(music, {15, 22, 22})) {
     m_cover->setFixedSize(coverSize, coverSize);
     m_cover->setToolTip(QStringLiteral("Open the player"));
     connect(m_cover, &QAbstractButton::clicked, this, [this] { m_music.openPlayer(); });
     m_shadow->setBlurRadius(14);
     m_shadow->setOffset(0, 4);
     m_cover->setGraphicsEffect(m_shadow);
-    m_lyric->setClock(&clock);
     m_lyric->setAlignment(Qt::AlignLeft);
 
     auto* column = new QWidget(this);

@@ -70,8 +70,9 @@ void setChildOpacity(QGraphicsOpacityEffect* effect, std::optional<double> opaci
 
 ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
     : QWidget(parent), m_inputs(inputs), m_art(new ArtView(artSize, artRadius, this)),
-      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, this)), m_bar(new MiniBar(this)),
-      m_lyric(new LyricRow(inputs.models().music, inputs.models().lyrics, this)),
+      m_bars(new EQBars({5.1, 7.3, 4.2, 6.4}, {0, 1.3, 2.1, 0.6}, inputs.clock(), this)),
+      m_bar(new MiniBar(this)),
+      m_lyric(new LyricRow(inputs.sources().music, inputs.sources().lyrics, inputs.clock(), this)),
       m_lyricOpacity(new QGraphicsOpacityEffect(m_lyric)), m_artOpacity(fadeable(m_art)),
       m_barsOpacity(fadeable(m_bars)), m_barOpacity(fadeable(m_bar)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -116,9 +117,9 @@ ClosedView::ClosedView(NotchInputs& inputs, QWidget* parent)
 }
 
 ClosedFacts ClosedView::facts() const {
-    const NotchModels& models = m_inputs.models();
-    const NotchState& state = models.state;
-    const TimerModel& timer = models.timer;
+    const NotchSources& sources = m_inputs.sources();
+    const NotchState& state = sources.state;
+    const TimerModel& timer = sources.timer;
     const MusicValues music = m_inputs.music();
     ClosedFacts facts;
     facts.peek = state.peek();
@@ -295,7 +296,6 @@ void ClosedView::finishAnimations() {
 }
 
 void ClosedView::showLyric(bool shown) {
-    m_lyric->line().setClock(m_inputs.clock());
     if (shown == m_lyricShown)
         return;
     m_lyricShown = shown;
@@ -364,7 +364,7 @@ QString ClosedView::countdownText(Countdown source) const {
     const Instant now = m_inputs.now();
     switch (source) {
     case Countdown::timer:
-        return TimerModel::clock(m_inputs.models().timer.remaining(now));
+        return TimerModel::clock(m_inputs.sources().timer.remaining(now));
     case Countdown::keys:
         return TimerModel::clock(m_inputs.keysRemaining(now));
     case Countdown::none:

@@ -3,10 +3,9 @@
 
 #include "core/Models.h"
 
-#include <QDateTime>
-
-NotchInputs::NotchInputs(const NotchModels& models, QObject* parent) : QObject(parent), m_models(models) {
-    NotchState& state = models.state;
+NotchInputs::NotchInputs(const NotchSources& sources, const Clock& clock, QObject* parent)
+    : QObject(parent), m_sources(sources), m_clock(clock) {
+    NotchState& state = sources.state;
     const auto notify = [this] { emit changed(); };
     connect(&state, &NotchState::isOpenChanged, this, notify);
     connect(&state, &NotchState::tabChanged, this, notify);
@@ -18,38 +17,37 @@ NotchInputs::NotchInputs(const NotchModels& models, QObject* parent) : QObject(p
     connect(&state, &NotchState::artColorChanged, this, notify);
     connect(&state, &NotchState::accentNameChanged, this, notify);
     connect(&state, &NotchState::quietChanged, this, notify);
-    connect(&models.timer, &TimerModel::changed, this, notify);
-    connect(&models.music, &NowPlaying::titleChanged, this, notify);
-    connect(&models.music, &NowPlaying::artistChanged, this, notify);
-    connect(&models.music, &NowPlaying::isPlayingChanged, this, notify);
-    connect(&models.music, &NowPlaying::artworkChanged, this, notify);
-    connect(&models.lyrics, &Lyrics::changed, this, notify);
-    connect(&models.keys, &KeyboardLock::changed, this, notify);
+    connect(&sources.timer, &TimerModel::changed, this, notify);
+    connect(&sources.music, &NowPlaying::titleChanged, this, notify);
+    connect(&sources.music, &NowPlaying::artistChanged, this, notify);
+    connect(&sources.music, &NowPlaying::isPlayingChanged, this, notify);
+    connect(&sources.music, &NowPlaying::artworkChanged, this, notify);
+    connect(&sources.lyrics, &Lyrics::changed, this, notify);
+    connect(&sources.keys, &KeyboardLock::changed, this, notify);
 }
 
 Instant NotchInputs::now() const {
-    if (m_clock)
-        return m_clock->now();
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    return m_clock.now();
 }
 
 Live NotchInputs::live() const {
-    return Models::liveOf(m_models.state, m_models.music, m_models.timer, m_models.keys, m_models.lyrics);
+    return Models::liveOf(m_sources.state, m_sources.music, m_sources.timer, m_sources.keys,
+                          m_sources.lyrics);
 }
 
 MusicValues NotchInputs::music() const {
-    const NowPlaying& music = m_models.music;
+    const NowPlaying& music = m_sources.music;
     return {music.title(), music.artist(), music.artwork(), music.isPlaying(), music.artTint()};
 }
 
 bool NotchInputs::keysLocked() const {
-    return m_models.keys.isLocked();
+    return m_sources.keys.isLocked();
 }
 
 double NotchInputs::keysRemaining(Instant at) const {
-    return m_models.keys.remaining(at);
+    return m_sources.keys.remaining(at);
 }
 
 QColor NotchInputs::tint() const {
-    return Models::tintOf(m_models.state, m_models.music);
+    return Models::tintOf(m_sources.state, m_sources.music);
 }

@@ -18,7 +18,7 @@ class NowPlaying;
 class TimerModel;
 
 // The models the notch views read.
-struct NotchModels {
+struct NotchSources {
     NotchState& state;
     NowPlaying& music;
     Lyrics& lyrics;
@@ -42,14 +42,13 @@ class NotchInputs final : public QObject {
     Q_OBJECT
 
 public:
-    explicit NotchInputs(const NotchModels& models, QObject* parent = nullptr);
+    NotchInputs(const NotchSources& sources, const Clock& clock, QObject* parent = nullptr);
 
-    const NotchModels& models() const { return m_models; }
-    NotchState& state() const { return m_models.state; }
+    const NotchSources& sources() const { return m_sources; }
+    NotchState& state() const { return m_sources.state; }
 
-    // Views count down against this clock; without one they use the wall clock.
-    void setClock(const Clock* clock) { m_clock = clock; }
-    const Clock* clock() const { return m_clock; }
+    // Views count down against this clock.
+    const Clock& clock() const { return m_clock; }
     Instant now() const;
 
     Live live() const;
@@ -62,6 +61,6 @@ signals:
     void changed();
 
 private:
-    NotchModels m_models;
-    const Clock* m_clock = nullptr;
+    NotchSources m_sources;
+    const Clock& m_clock;
 };

@@ -54,8 +54,8 @@ void blurAlpha(QImage& image, int radius) {
 
 } // namespace
 
-NotchRootView::NotchRootView(const NotchModels& models, QWidget* parent)
-    : QWidget(parent), m_state(models.state), m_inputs(new NotchInputs(models, this)),
+NotchRootView::NotchRootView(const NotchSources& sources, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_state(sources.state), m_inputs(new NotchInputs(sources, clock, this)),
       m_closed(new ClosedView(*m_inputs, this)), m_open(new QWidget(this)), m_animator(channelCount) {
     Fonts::load();
     setFixedSize(PanelGeometry::panelSize.toSize());
@@ -67,21 +67,16 @@ NotchRootView::NotchRootView(const NotchModels& models, QWidget* parent)
     applyPalette();
 
     connect(m_inputs, &NotchInputs::changed, this, &NotchRootView::sync);
-    connect(&models.state, &NotchState::accentNameChanged, this, &NotchRootView::applyPalette);
+    connect(&sources.state, &NotchState::accentNameChanged, this, &NotchRootView::applyPalette);
     connect(&m_animator, &SpringAnimator::stepped, this, &NotchRootView::stepped);
     connect(&m_animator, &SpringAnimator::settled, this, &NotchRootView::settled);
 
-    m_shownOpen = models.state.isOpen();
+    m_shownOpen = sources.state.isOpen();
     sync();
     finishAnimations();
 }
 
 NotchRootView::~NotchRootView() = default;
-
-void NotchRootView::setClock(const Clock* clock) {
-    m_inputs->setClock(clock);
-    m_closed->sync();
-}
 
 void NotchRootView::setOpenView(QWidget* view) {
     if (!view || view == m_open)

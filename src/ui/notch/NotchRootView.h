@@ -12,7 +12,7 @@ class ClosedView;
 class Clock;
 class NotchInputs;
 class NotchState;
-struct NotchModels;
+struct NotchSources;
 
 // The one view of the notch panel: the black notch shape hanging from the
 // middle of the top edge, with the closed notch or the open card inside. Every
@@ -28,7 +28,7 @@ public:
     static constexpr double shadowBlur = 16;
     static constexpr double shadowOffset = 8;
 
-    explicit NotchRootView(const NotchModels& models, QWidget* parent = nullptr);
+    NotchRootView(const NotchSources& sources, const Clock& clock, QWidget* parent = nullptr);
     ~NotchRootView() override;
 
     // The outline drawn right now, ears included, in this widget's
@@ -45,7 +45,6 @@ public:
     bool isAnimating() const;
 
     // Views count down against this clock instead of the wall clock.
-    void setClock(const Clock* clock);
     NotchInputs& inputs() const { return *m_inputs; }
     ClosedView& closedView() const { return *m_closed; }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EQBars.h"
 
+#include "platform/Clock.h"
+
 #include <cmath>
 
-#include <QDateTime>
 #include <QPainter>
 
 namespace {
@@ -13,8 +14,8 @@ constexpr double referenceDate = 978307200.0;
 
 } // namespace
 
-EQBars::EQBars(std::vector<double> speeds, std::vector<double> phases, QWidget* parent)
-    : QWidget(parent), m_speeds(std::move(speeds)), m_phases(std::move(phases)) {
+EQBars::EQBars(std::vector<double> speeds, std::vector<double> phases, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_speeds(std::move(speeds)), m_phases(std::move(phases)), m_clock(clock) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer.setInterval(1000 / framesPerSecond);
     connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -39,10 +40,6 @@ void EQBars::setPlaying(bool playing) {
     update();
 }
 
-double EQBars::now() {
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0 - referenceDate;
-}
-
 std::array<double, 4> EQBars::heights(double t, bool playing, const std::vector<double>& speeds,
                                       const std::vector<double>& phases) {
     std::array<double, 4> result;
@@ -61,7 +58,7 @@ void EQBars::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
-    const auto bars = heights(now(), m_playing, m_speeds, m_phases);
+    const auto bars = heights(m_clock.now() - referenceDate, m_playing, m_speeds, m_phases);
     const double total = 4 * barWidth + 3 * barGap;
     double x = (width() - total) / 2;
     const double middle = height() / 2.0;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class Clock;
+
 // Four level bars that move with the music: redrawn 24 times a second while
 // playing and visible, standing still and short while paused.
 class EQBars final : public QWidget {
@@ -20,7 +22,9 @@ public:
     static constexpr double pausedHeight = 3.5;
     static constexpr int framesPerSecond = 24;
 
-    EQBars(std::vector<double> speeds, std::vector<double> phases, QWidget* parent = nullptr);
+    // The bars move with the clock the notch is given, so one moment always looks the same.
+    EQBars(std::vector<double> speeds, std::vector<double> phases, const Clock& clock,
+           QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
     void setPlaying(bool playing);
@@ -30,7 +34,6 @@ public:
     // Heights of the four bars at time t (seconds since 2001-01-01 00:00 UTC).
     static std::array<double, 4> heights(double t, bool playing, const std::vector<double>& speeds,
                                          const std::vector<double>& phases);
-    static double now();
 
     QSize sizeHint() const override;
 
@@ -44,6 +47,7 @@ private:
 
     std::vector<double> m_speeds;
     std::vector<double> m_phases;
+    const Clock& m_clock;
     QColor m_color = Qt::white;
     bool m_playing = false;
     QTimer m_timer;

@@ -29,6 +29,8 @@ packages=(
   evolution-data-server tzdata
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev locales xvfb xauth xdotool x11-utils xcompmgr imagemagick x11-xserver-utils
+  # the soak reads the X server's resources per client
+  xrestop
   # window managers the panel is tried under (tests/wm); KWin and Mutter are
   # left to scripts/test-window-managers.sh, they would cost CI too much
   openbox picom xfwm4 xfce4-panel xfconf i3-wm

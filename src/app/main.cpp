@@ -3,6 +3,7 @@
 #include "app/LinuxPlatform.h"
 #include "app/QuitOnSignal.h"
 #include "app/RemoteControl.h"
+#include "app/SessionLoss.h"
 #include "app/SingleInstance.h"
 #include "core/control/CommandLine.h"
 #include "core/launch/LaunchWiring.h"
@@ -66,6 +67,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QuitOnSignal quitOnSignal;
+    SessionLoss sessionLoss;
+    SessionLoss::logDisplayLoss();
     const std::unique_ptr<PlatformServices> platform = LinuxPlatform::load(bundle);
     Application application(*platform);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Application::shutDown);

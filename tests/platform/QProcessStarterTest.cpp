@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/QProcessStarter.h"
 
+#include "ChildProcess.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <string>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +19,18 @@ namespace {
 
 bool processGone(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+// Gone, or dead and waiting for a reaper: an orphan's new parent need not reap it at once.
+bool processEnded(qint64 pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
+        return true;
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' ||
+           line[close + 2] == 'X';
 }
 
 // A reading child of /bin/sh running `script`, with what it reports collected.
@@ -83,6 +100,37 @@ TEST(QProcessStarterReading, StarterGoingLastKillsWhatIsLeft) {
         child.process.reset(); // SIGTERM, ignored; the grace period has not run out
     }
     EXPECT_TRUE(processGone(pid));
+}
+
+// A reading child must end with its parent however the parent ends, even when nothing tells
+// it: these children neither read their input nor heed SIGTERM.
+TEST(QProcessStarterReading, ChildEndsWhenItsParentIsKilled) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {"deaf to its input", {"/bin/sleep", "600"}},
+        {"deaf to SIGTERM", {"/bin/sh", "-c", "trap '' TERM; while :; do sleep 1; done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tobrin::test::ChildProcess parent;
+        tobrin::test::ChildProcess::Options options;
+        options.input = tobrin::test::ChildProcess::Input::Null;
+        ASSERT_TRUE(parent.start(TOBRIN_READER_PARENT, c.command, options));
+        const std::optional<std::string> line = parent.readLine(10s);
+        ASSERT_TRUE(line);
+        const qint64 child = std::stoll(*line);
+        ASSERT_FALSE(processEnded(child));
+
+        parent.kill(SIGKILL);
+        ASSERT_TRUE(parent.waitForExit(5s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 1000));
+        if (!processEnded(child))
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+    }
 }
 
 TEST(QProcessStarterReading, PausedOutputHoldsTheChildBackAndLosesNothing) {

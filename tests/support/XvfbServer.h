@@ -32,6 +32,8 @@ public:
     void stop();
 
     bool isRunning() const { return m_pid > 0; }
+    // For a test that kills the server outright; stop() still reaps it.
+    pid_t pid() const { return m_pid; }
     // ":N", for DISPLAY.
     std::string display() const { return ":" + std::to_string(m_number); }
     int number() const { return m_number; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AutostartEntry.h"
 
+#include "AtomicFile.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 AutostartEntry::AutostartEntry(QString identifier, QString executable)
@@ -120,9 +120,6 @@ std::optional<QString> AutostartEntry::failure(bool on) const {
         return QStringLiteral("the program's path cannot be written in an autostart entry");
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Tobrin\n"
@@ -132,9 +129,8 @@ std::optional<QString> AutostartEntry::failure(bool on) const {
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(*exec, tryExecFor(m_executable, *exec));
-    file.write(entry.toUtf8());
-    if (!file.commit())
-        return file.errorString();
+    if (!AtomicFile::write(path, entry.toUtf8()))
+        return QStringLiteral("cannot write %1").arg(path);
     return std::nullopt;
 }
 

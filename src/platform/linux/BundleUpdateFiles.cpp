@@ -2,13 +2,13 @@
 #include "BundleUpdateFiles.h"
 
 #include "platform/Log.h"
+#include "platform/linux/AtomicFile.h"
 #include "platform/linux/LinuxBundle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -92,16 +92,7 @@ bool BundleUpdateFiles::prepareStaging() {
 }
 
 bool BundleUpdateFiles::saveArchive(const QByteArray& bytes) {
-    QSaveFile file(path(archiveName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // commit() can answer true after a flush that failed on a full disk, so
-    // every step is checked on its own.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path(archiveName), bytes);
 }
 
 bool BundleUpdateFiles::unpackArchive(const QByteArray& verified) {
@@ -145,13 +136,10 @@ bool BundleUpdateFiles::startSwap(qint64 processId) {
         return false;
 
     // Best effort: without the note a failed swap is only tried again sooner.
-    QFile attempt(path(attemptName));
-    if (attempt.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        attempt.write(QStringLiteral("%1\n%2\n")
+    AtomicFile::write(path(attemptName),
+                      QStringLiteral("%1\n%2\n")
                           .arg(candidate->version.value_or(QString()), candidate->shortVersion)
                           .toUtf8());
-        attempt.close();
-    }
 
     const QStringList arguments{QStringLiteral("-c"),
                                 swapScript(),
@@ -164,7 +152,7 @@ bool BundleUpdateFiles::startSwap(qint64 processId) {
                                 running->executable};
     if (QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, QStringLiteral("/")))
         return true;
-    attempt.remove();
+    QFile::remove(path(attemptName));
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "IniSettingsStore.h"
 
 #include "platform/Log.h"
+#include "platform/linux/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,10 @@ QString keepCopyIfDamaged(const QString& path) {
 IniSettingsStore::IniSettingsStore(const QString& path)
     : m_settings(keepCopyIfDamaged(path), QSettings::IniFormat) {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSettings then writes a whole new file beside the old one and renames it into place
+    // (never in place, even where the folder refuses the new file), so a crash mid-write
+    // leaves the old settings and notes whole.
+    m_settings.setAtomicSyncRequired(true);
 }
 
 QString IniSettingsStore::defaultPath() {
@@ -53,6 +58,8 @@ void IniSettingsStore::setValue(const QString& key, const QVariant& value) {
     // A folder that became read-only, or a directory where the file was, would otherwise lose
     // every change in silence. One line per stretch of failures, not one per change.
     const bool failed = m_settings.status() == QSettings::AccessError;
+    if (!failed)
+        AtomicFile::syncFolderOf(m_settings.fileName());
     if (failed && !m_writeFailing)
         systemLog(QStringLiteral("settings write failed: %1").arg(m_settings.fileName()));
     m_writeFailing = failed;

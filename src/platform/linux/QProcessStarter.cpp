@@ -2,6 +2,7 @@
 #include "QProcessStarter.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <QFileInfo>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -244,8 +246,19 @@ std::unique_ptr<PipedProcess> QProcessStarter::launch(QProcess* process, const Q
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     const int childEnd = ends[1];
+    const pid_t parent = ::getpid();
     // Runs in the child between fork and exec; dup2 leaves the copy open across exec.
-    process->setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
+    process->setChildProcessModifier([childEnd, parent, onRelease] {
+        ::dup2(childEnd, STDOUT_FILENO);
+        if (onRelease != OnRelease::stop)
+            return;
+        // A reading child must not outlive us, however we end (a crash, SIGKILL, the X
+        // server's exit) and so never get to stop it: the kernel ends it with us. Had we
+        // already gone before the request took hold, the child is the orphan it guards against.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 
     auto pid = std::make_shared<qint64>(0);
     QObject::connect(process, &QProcess::started, process, [process, pid, report = onStarted] {

@@ -226,6 +226,27 @@ Occurrence occurrenceAt(const icaltimetype& start, const Shape& shape) {
     return {begin, static_cast<Instant>(first.addDays(shape.length).startOfDay().toSecsSinceEpoch())};
 }
 
+bool listed(const short* values) {
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Whether libical can follow a rule in bounded time. It walks a rule one step of its
+// frequency at a time until the parts that narrow the days match, for centuries if they
+// never do: minutely every 30 February takes minutes of one thread for one call. Such
+// parts (and a numbered weekday, which a rule finer than monthly may not have) are refused
+// for rules that repeat within a day, where no calendar program writes them.
+bool followable(const icalrecurrencetype& rule) {
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        if (icalrecurrencetype_day_position(rule.by_day[i]) != 0 && rule.freq != ICAL_MONTHLY_RECURRENCE &&
+            rule.freq != ICAL_YEARLY_RECURRENCE)
+            return false;
+    }
+    const bool withinADay = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+                            rule.freq == ICAL_HOURLY_RECURRENCE;
+    return !withinADay || !(listed(rule.by_month_day) || listed(rule.by_year_day) ||
+                            listed(rule.by_week_no) || listed(rule.by_month) || listed(rule.by_set_pos));
+}
+
 bool overlaps(const Occurrence& occurrence, Instant from, Instant to) {
     return occurrence.start < to && (occurrence.end > from || occurrence.start >= from);
 }
@@ -241,7 +262,8 @@ std::optional<std::vector<icaltimetype>> startsOf(icalcomponent* event, icalcomp
     for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        IteratorPointer iterator(icalrecur_iterator_new(recurrence, shape.start));
+        IteratorPointer iterator(followable(recurrence) ? icalrecur_iterator_new(recurrence, shape.start)
+                                                        : nullptr);
         if (!iterator) {
             problem = QStringLiteral("a repeating event with a rule that cannot be followed");
             return std::nullopt;

@@ -117,6 +117,16 @@ TEST(IcsCalendar, BadInputLeavesOutOnlyTheBadEvents) {
                                        "RRULE:FREQ=MINUTELY;INTERVAL=30;BYDAY=TU;COUNT=2\r\n")),
          {"good", "often", "often"},
          0},
+        // A zone whose rule would take libical minutes to expand loses the rule, not its events.
+        {"a zone changing every minute",
+         calendarWith("BEGIN:VTIMEZONE\r\nTZID:Test/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+                      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=MINUTELY;BYDAY=-1SU\r\n"
+                      "END:STANDARD\r\nEND:VTIMEZONE\r\n" +
+                      good +
+                      "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTART;TZID=Test/Zone:20260310T120000\r\n"
+                      "DURATION:PT30M\r\nSUMMARY:zoned\r\nEND:VEVENT\r\n"),
+         {"good", "zoned"},
+         0},
         {"not a calendar", QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16), {}, 1},
         {"empty", QByteArray(), {}, 0},
     };

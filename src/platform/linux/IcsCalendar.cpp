@@ -247,6 +247,33 @@ bool followable(const icalrecurrencetype& rule) {
                             listed(rule.by_week_no) || listed(rule.by_month) || listed(rule.by_set_pos));
 }
 
+// A zone's observances change a few times a year at most, and libical expands their rules
+// over decades at the first time it converts. A zone rule that repeats more often than
+// monthly, or that cannot be followed in bounded time, is dropped before that: its
+// observance then holds from its own start, as one without a rule does.
+void dropRulesZonesCannotHave(icalcomponent* component) {
+    const bool zone = icalcomponent_isa(component) == ICAL_XSTANDARD_COMPONENT ||
+                      icalcomponent_isa(component) == ICAL_XDAYLIGHT_COMPONENT;
+    if (zone) {
+        std::vector<icalproperty*> dropped;
+        for (icalproperty* rule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            if ((recurrence.freq != ICAL_YEARLY_RECURRENCE && recurrence.freq != ICAL_MONTHLY_RECURRENCE) ||
+                !followable(recurrence))
+                dropped.push_back(rule);
+        }
+        for (icalproperty* rule : dropped) {
+            icalcomponent_remove_property(component, rule);
+            icalproperty_free(rule);
+        }
+        return;
+    }
+    for (icalcomponent* inner = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); inner;
+         inner = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        dropRulesZonesCannotHave(inner);
+}
+
 bool overlaps(const Occurrence& occurrence, Instant from, Instant to) {
     return occurrence.start < to && (occurrence.end > from || occurrence.start >= from);
 }
@@ -643,6 +670,8 @@ Result occurrences(const QByteArray& text, Instant from, Instant to, const QStri
     const QByteArray complete = closeTruncated(text, cutOff);
     // The parser reads up to the first NUL; QByteArray always ends in one.
     ComponentPointer root(icalparser_parse_string(complete.constData()));
+    if (root)
+        dropRulesZonesCannotHave(root.get());
     Reader reader(from, to, color, steps, limits);
     if (cutOff)
         reader.skip(QStringLiteral("an event cut off at the end of the file"));

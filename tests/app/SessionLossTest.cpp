@@ -124,8 +124,10 @@ struct SessionLossTest : ::testing::TestWithParam<LossCase> {
         options.captureError = true;
         ASSERT_TRUE(tobrin.start(TOBRIN_EXECUTABLE, {}, options));
         std::optional<pid_t> found;
-        ASSERT_TRUE(eventually([&] { return (found = bridgeOf(tobrin.pid())).has_value(); }))
-            << "the program never started its bridge";
+        // Generous: the program starts beside a whole parallel test run on two cores.
+        ASSERT_TRUE(eventually([&] { return (found = bridgeOf(tobrin.pid())).has_value(); }, 30s))
+            << "the program never started its bridge; it said: "
+            << (hasEnded(tobrin.pid()) ? tobrin.readAllError(2s) : std::string("(still running)"));
         bridge = *found;
     }
 

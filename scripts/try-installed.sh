@@ -13,8 +13,13 @@ limit=${TOBRIN_TRY_SECONDS:-60}
 
 work=$(mktemp -d)
 pids=()
+xvfb=""
 cleanup() {
   local pid
+  # The X server is killed outright: one that shuts down in order gives up its lock file
+  # before it unlinks its socket, and a server another test starts meanwhile on the same
+  # number would lose its socket to it.
+  [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null || true
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -48,6 +53,7 @@ nonEmpty() { [ -s "$1" ]; }
 
 # Xvfb takes the first free display number and writes it to the descriptor once it listens.
 Xvfb -displayfd 3 -screen 0 1512x982x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
 pids+=($!)
 eventually nonEmpty "$work/display" || fail "Xvfb did not start"
 display=":$(head -n1 "$work/display")"

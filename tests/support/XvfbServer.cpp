@@ -113,17 +113,12 @@ bool XvfbServer::start(const Options& options) {
 void XvfbServer::stop() {
     if (m_pid <= 0)
         return;
-    kill(m_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // SIGKILL, not SIGTERM: a server that shuts down in order gives up its lock file first and
+    // unlinks its socket last. In between, another test's new server can take the same number,
+    // and then loses its socket to the old one's exit: its clients "could not connect". A killed
+    // server unlinks nothing; the next one treats its lock as stale and makes its own socket.
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
     m_pid = -1;
     m_number = -1;
 }

@@ -30,7 +30,8 @@ export QT_QPA_PLATFORM=offscreen
 reports="$PWD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp:halt_on_error=0:second_deadlock_stack=1:log_path=$reports/tsan:log_exe_name=1"
+# die_after_fork=0: the tests start real child processes from a program that already has threads.
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:log_path=$reports/tsan:log_exe_name=1"
 status=0
 for program in "${programs[@]}"; do
   echo "=== $program"

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (event.start >= to || (event.end <= from && event.start < from))
             std::abort();
     }
-    if (result.skipped < 0 || (result.skipped > 0) == result.problem.isEmpty())
+    // A problem is named exactly when something was left out, or the whole file was refused.
+    if (result.skipped < 0 || (result.skipped > 0 || result.refused) == result.problem.isEmpty())
         std::abort();
     return 0;
 }
